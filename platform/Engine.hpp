@@ -1,0 +1,140 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/automation/TraceRecorder.hpp"
+#include "platform/device/Device.hpp"
+#include "platform/device/Log.hpp"
+#include "platform/device/Random.hpp"
+#include "platform/scene/ComponentRegistry.hpp"
+#include "platform/scene/SceneManager.hpp"
+#include "platform/scene/World.hpp"
+#include "platform/storage/PreferenceStore.hpp"
+#include "platform/time/Clock.hpp"
+#include "platform/time/Scheduler.hpp"
+#include "platform/tween/TweenService.hpp"
+
+namespace platform {
+
+struct EngineConfig {
+    // Folder of preferences, the analytics log and photos (created if missing).
+    std::filesystem::path dataDir;
+    std::uint64_t seed = 1;
+    // JSON Lines trace: a file, "-" for standard output, or none.
+    std::optional<std::filesystem::path> tracePath;
+    // The device behind vibration, URLs, reachability and quit; a recording one if none.
+    std::unique_ptr<DeviceBackend> device;
+    bool echoLog = true;
+};
+
+// Where a subsystem hooks its work into the frame.
+enum class FrameStage { Input, Physics, Render };
+
+// The running engine: owns the world and every service, and runs the frame loop. One engine
+// runs at a time; game code reaches it through engine() and the accessors below.
+//
+// Order within a frame, fixed:
+//   1. input                         (FrameStage::Input)
+//   2. main-thread queue             (work posted from other threads, e.g. ad network events)
+//   3. physics step                  (FrameStage::Physics: trigger callbacks, clicks)
+//   4. Start of new components
+//   5. Update
+//   6. timed sequences
+//   7. delayed calls
+//   8. tweens
+//   9. destroys
+//  10. a scene load requested during the frame
+//  11. render                        (FrameStage::Render: world, UI, GUI pass, ad overlays)
+class Engine {
+  public:
+    explicit Engine(EngineConfig config);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    [[nodiscard]] static Engine& current();
+    [[nodiscard]] static Engine* currentOrNull() noexcept;
+
+    [[nodiscard]] Logger& log() noexcept { return log_; }
+    [[nodiscard]] Random& random() noexcept { return random_; }
+    [[nodiscard]] Clock& clock() noexcept { return clock_; }
+    [[nodiscard]] Scheduler& scheduler() noexcept { return scheduler_; }
+    [[nodiscard]] TweenService& tweens() noexcept { return tweens_; }
+    [[nodiscard]] World& world() noexcept { return world_; }
+    [[nodiscard]] SceneManager& scenes() noexcept { return scenes_; }
+    [[nodiscard]] ComponentRegistry& registry() noexcept { return registry_; }
+    [[nodiscard]] PreferenceStore& prefs() noexcept { return *prefs_; }
+    [[nodiscard]] Device& device() noexcept { return *device_; }
+    [[nodiscard]] DeviceBackend& deviceBackend() noexcept { return *deviceBackend_; }
+    // Kept in memory for the automation driver; also written out when a trace path was given.
+    [[nodiscard]] TraceRecorder& trace() noexcept { return *trace_; }
+    [[nodiscard]] const std::filesystem::path& dataDir() const noexcept { return dataDir_; }
+
+    void addStage(FrameStage stage, std::function<void()> work);
+    // Thread-safe: runs on the main thread at the start of the next frame.
+    void post(std::function<void()> work);
+
+    void runFrame(double realDelta);
+    [[nodiscard]] bool quitRequested() const noexcept { return quitRequested_; }
+
+  private:
+    class QuitAwareDevice;
+    void runStage(FrameStage stage);
+    void drainPosted();
+
+    Logger log_;
+    Random random_;
+    Clock clock_;
+    std::filesystem::path dataDir_;
+    std::unique_ptr<TraceRecorder> trace_;
+    std::unique_ptr<DeviceBackend> deviceBackend_;
+    std::unique_ptr<DeviceBackend> quitAware_;
+    std::unique_ptr<Device> device_;
+    std::unique_ptr<PreferenceStore> prefs_;
+    Scheduler scheduler_;
+    TweenService tweens_;
+    ComponentRegistry registry_;
+    World world_;
+    SceneManager scenes_;
+    std::vector<std::pair<FrameStage, std::function<void()>>> stages_;
+    std::mutex postedMutex_;
+    std::vector<std::function<void()>> posted_;
+    int logListener_ = 0;
+    bool quitRequested_ = false;
+    Engine* previous_ = nullptr;
+};
+
+// The running engine and its most used services.
+[[nodiscard]] inline Engine& engine() {
+    return Engine::current();
+}
+[[nodiscard]] inline Logger& log() {
+    return engine().log();
+}
+[[nodiscard]] inline Clock& time() {
+    return engine().clock();
+}
+[[nodiscard]] inline World& world() {
+    return engine().world();
+}
+[[nodiscard]] inline SceneManager& scenes() {
+    return engine().scenes();
+}
+[[nodiscard]] inline PreferenceStore& prefs() {
+    return engine().prefs();
+}
+[[nodiscard]] inline Device& device() {
+    return engine().device();
+}
+[[nodiscard]] inline Random& random() {
+    return engine().random();
+}
+
+}  // namespace platform

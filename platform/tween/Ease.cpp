@@ -1,0 +1,54 @@
+#include "platform/tween/Ease.hpp"
+
+#include <cmath>
+#include <numbers>
+
+namespace platform {
+
+namespace {
+float outBounce(float t) {
+    constexpr float n = 7.5625f, d = 2.75f;
+    auto arc = [](float u, float offset) { return n * u * u + offset; };
+    if (t < 1 / d) return n * t * t;
+    if (t < 2 / d) return arc(t - 1.5f / d, 0.75f);
+    if (t < 2.5f / d) return arc(t - 2.25f / d, 0.9375f);
+    return arc(t - 2.625f / d, 0.984375f);
+}
+}  // namespace
+
+float applyEase(Ease ease, float t) noexcept {
+    if (t <= 0) return 0;
+    if (t >= 1) return 1;
+    switch (ease) {
+        case Ease::Linear:
+            return t;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return t * (2 - t);
+        case Ease::InOutQuad:
+            return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
+        case Ease::InCubic:
+            return t * t * t;
+        case Ease::OutCubic: {
+            const float u = 1 - t;
+            return 1 - u * u * u;
+        }
+        case Ease::InOutCubic: {
+            const float u = 1 - t;
+            return t < 0.5f ? 4 * t * t * t : 1 - 4 * u * u * u;
+        }
+        case Ease::InOutSine:
+            return 0.5f * (1 - std::cos(std::numbers::pi_v<float> * t));
+        case Ease::OutBack: {
+            constexpr float c1 = 1.70158f, c3 = c1 + 1;
+            const float u = t - 1;
+            return 1 + c3 * u * u * u + c1 * u * u;
+        }
+        case Ease::OutBounce:
+            return outBounce(t);
+    }
+    return t;
+}
+
+}  // namespace platform

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/Engine.hpp"
+#include "storage/TempDir.hpp"
+
+namespace platform::test {
+
+// An engine on a throw-away data folder, stepping at 60 frames per second.
+class EngineTest : public ::testing::Test {
+  protected:
+    static constexpr double frameTime = 1.0 / 60.0;
+
+    EngineTest() : engine_(config()) {}
+
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) engine_.runFrame(frameTime);
+    }
+    // Runs frames until `seconds` of real time have passed.
+    void seconds(double s) { frames(static_cast<int>(s / frameTime + 0.5)); }
+
+    World& world() { return engine_.world(); }
+    Clock& clock() { return engine_.clock(); }
+
+    TempDir dir_;
+    Engine engine_;
+
+  private:
+    EngineConfig config() {
+        EngineConfig c;
+        c.dataDir = dir_.path();
+        c.echoLog = false;
+        return c;
+    }
+};
+
+// A list of what happened, for tests of ordering.
+struct EventLog {
+    std::vector<std::string> events;
+    void add(std::string e) { events.push_back(std::move(e)); }
+};
+
+}  // namespace platform::test
