@@ -65,6 +65,8 @@ Engine::Engine(EngineConfig config)
 }
 
 Engine::~Engine() {
+    // Objects go first, while the services their components hold on to are still there.
+    world_.clear();
     log_.removeListener(logListener_);
     currentEngine = previous_;
 }
@@ -106,6 +108,7 @@ void Engine::drainPosted() {
 
 void Engine::runFrame(double realDelta) {
     clock_.beginFrame(realDelta);
+    input_.beginFrame();
     runStage(FrameStage::Input);
     drainPosted();
     runStage(FrameStage::Physics);

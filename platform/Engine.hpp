@@ -7,12 +7,14 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "platform/automation/TraceRecorder.hpp"
 #include "platform/device/Device.hpp"
 #include "platform/device/Log.hpp"
 #include "platform/device/Random.hpp"
+#include "platform/input/Input.hpp"
 #include "platform/scene/ComponentRegistry.hpp"
 #include "platform/scene/SceneManager.hpp"
 #include "platform/scene/World.hpp"
@@ -41,7 +43,7 @@ enum class FrameStage { Input, Physics, Render };
 // runs at a time; game code reaches it through engine() and the accessors below.
 //
 // Order within a frame, fixed:
-//   1. input                         (FrameStage::Input)
+//   1. input                         (the pointer and keys, then FrameStage::Input: UI routing)
 //   2. main-thread queue             (work posted from other threads, e.g. ad network events)
 //   3. physics step                  (FrameStage::Physics: trigger callbacks, clicks)
 //   4. Start of new components
@@ -76,6 +78,23 @@ class Engine {
     // Kept in memory for the automation driver; also written out when a trace path was given.
     [[nodiscard]] TraceRecorder& trace() noexcept { return *trace_; }
     [[nodiscard]] const std::filesystem::path& dataDir() const noexcept { return dataDir_; }
+    [[nodiscard]] Input& input() noexcept { return input_; }
+
+    // Subsystems (renderer, audio, physics, ads...) install one service object each. Services
+    // outlive the world, so components may release what they hold in their destructors.
+    template <class T>
+    T& install(std::unique_ptr<T> service) {
+        T& result = *service;
+        services_.push_back(
+            {std::type_index(typeid(T)), std::make_unique<Holder<T>>(std::move(service))});
+        return result;
+    }
+    template <class T>
+    [[nodiscard]] T* find() const noexcept {
+        for (const auto& s : services_)
+            if (s.type == typeid(T)) return static_cast<Holder<T>*>(s.holder.get())->service.get();
+        return nullptr;
+    }
 
     void addStage(FrameStage stage, std::function<void()> work);
     // Thread-safe: runs on the main thread at the start of the next frame.
@@ -86,6 +105,19 @@ class Engine {
 
   private:
     class QuitAwareDevice;
+    struct HolderBase {
+        virtual ~HolderBase() = default;
+    };
+    template <class T>
+    struct Holder final : HolderBase {
+        explicit Holder(std::unique_ptr<T> s) : service(std::move(s)) {}
+        std::unique_ptr<T> service;
+    };
+    struct Service {
+        std::type_index type;
+        std::unique_ptr<HolderBase> holder;
+    };
+
     void runStage(FrameStage stage);
     void drainPosted();
 
@@ -101,6 +133,8 @@ class Engine {
     Scheduler scheduler_;
     TweenService tweens_;
     ComponentRegistry registry_;
+    Input input_;
+    std::vector<Service> services_;
     World world_;
     SceneManager scenes_;
     std::vector<std::pair<FrameStage, std::function<void()>>> stages_;

@@ -42,7 +42,7 @@ void Logger::write(LogLevel level, std::string_view text) {
 
     // Call a snapshot: listeners added during the calls wait for the next line, and the shared
     // entries keep a listener alive while it runs even if it removes itself.
-    const auto& snapshot = entries_;
+    const auto snapshot = entries_;
     ++depth_;
     struct DepthGuard {
         int& depth;

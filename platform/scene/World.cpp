@@ -20,8 +20,9 @@ void World::HookList::compact() {
 
 World::World(Scheduler& scheduler, Logger& log) : scheduler_(scheduler), log_(log) {}
 
-World::~World() {
-    // Everything goes at once; no notifications, as when the app ends.
+World::~World() { clear(); }
+
+void World::clear() {
     staged_.clear();
     stagedTemplates_.clear();
     templates_.clear();

@@ -21,6 +21,8 @@ class World {
     ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
+    // Drops every object at once, without notifications, as when the app ends.
+    void clear();
 
     // A new active object under `parent`, or a root of the current scene. Components added to it
     // wake at once, unless a scene is being staged.

@@ -1,0 +1,44 @@
+#include "platform/input/Input.hpp"
+
+namespace platform {
+
+void Input::push(Event event) {
+    std::lock_guard lock(mutex_);
+    queued_.push_back(event);
+}
+
+void Input::beginFrame() {
+    std::vector<Event> events;
+    {
+        std::lock_guard lock(mutex_);
+        events.swap(queued_);
+    }
+    pressed_ = released_ = backPressed_ = false;
+    for (const Event& e : events) {
+        switch (e.kind) {
+            case EventKind::PointerDown:
+                if (held_) break;  // a second finger is not the primary pointer
+                held_ = pressed_ = true;
+                position_ = pressPosition_ = e.position;
+                break;
+            case EventKind::PointerMove:
+                position_ = e.position;
+                break;
+            case EventKind::PointerUp:
+                if (!held_) break;
+                held_ = false;
+                released_ = true;
+                position_ = e.position;
+                break;
+            case EventKind::BackDown:
+                backPressed_ = !backHeld_;
+                backHeld_ = true;
+                break;
+            case EventKind::BackUp:
+                backHeld_ = false;
+                break;
+        }
+    }
+}
+
+}  // namespace platform
