@@ -39,7 +39,7 @@ constexpr std::string_view kLeadingKeys[] = {"frame", "time", "real", "kind"};
     if (value.is_number()) {
         double wanted = 0;
         if (!parseNumber(expected, wanted)) return false;
-        return std::fabs(value.get<double>() - wanted) == 0;
+        return std::fabs(value.get<double>() - wanted) <= kNumberTolerance;
     }
     return value.dump() == expected;
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/TempDir.hpp"
+#include "support/TempDir.hpp"
 
 namespace platform {
 namespace {

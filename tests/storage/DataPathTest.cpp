@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "storage/TempDir.hpp"
+#include "support/TempDir.hpp"
 
 namespace platform {
 namespace {

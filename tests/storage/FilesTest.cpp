@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "storage/TempDir.hpp"
+#include "support/TempDir.hpp"
 
 namespace platform {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/device/Log.hpp"
-#include "storage/TempDir.hpp"
+#include "support/TempDir.hpp"
 
 namespace platform {
 namespace {

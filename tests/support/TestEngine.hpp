@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/Engine.hpp"
-#include "storage/TempDir.hpp"
+#include "support/TempDir.hpp"
 
 namespace platform::test {
 
