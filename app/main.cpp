@@ -1,16 +1,21 @@
 #include <cstdio>
-#include <cstring>
 
-#include "platform/Engine.hpp"
+#include "app/CommandLine.hpp"
+#include "app/Game.hpp"
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("glow-salon %s\n", GLOW_VERSION);
-            return 0;
-        }
+    const app::ParsedCommandLine parsed = app::parseCommandLine(argc, argv);
+    if (!parsed.options) {
+        std::fprintf(stderr, "glow-salon: %s\nTry 'glow-salon --help'.\n", parsed.error.c_str());
+        return app::badCommandLineStatus;
     }
-    std::printf("glow-salon %s: the engine core is in place; scenes arrive with the game.\n",
-                GLOW_VERSION);
-    return 0;
+    if (parsed.options->help) {
+        std::fputs(app::usage().c_str(), stdout);
+        return app::exitNormal;
+    }
+    if (parsed.options->version) {
+        std::printf("glow-salon %s\n", GLOW_VERSION);
+        return app::exitNormal;
+    }
+    return app::runGame(*parsed.options);
 }

@@ -14,7 +14,13 @@ void Input::beginFrame() {
         events.swap(queued_);
     }
     pressed_ = released_ = backPressed_ = false;
+    const auto capture = capture_;
     for (const Event& e : events) {
+        if (capture && capture(e)) {
+            if (e.kind == EventKind::PointerUp) held_ = false;
+            if (e.kind == EventKind::BackUp) backHeld_ = false;
+            continue;
+        }
         switch (e.kind) {
             case EventKind::PointerDown:
                 if (held_) break;  // a second finger is not the primary pointer

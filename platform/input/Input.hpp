@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -28,6 +29,12 @@ class Input {
     // Frame stage: applies the events that arrived since the last frame.
     void beginFrame();
 
+    // While set, every event is offered to `capture` first, and one it takes never reaches the
+    // game (a full-screen ad takes all input). A hold the game saw begin ends quietly, with no
+    // release, when its release is taken. Set or cleared by `capture` itself, it applies from
+    // the next frame. Main thread only.
+    void setCapture(std::function<bool(const Event&)> capture) { capture_ = std::move(capture); }
+
     // Went down / up during this frame (both when a tap fits in one frame).
     [[nodiscard]] bool pointerPressed() const noexcept { return pressed_; }
     [[nodiscard]] bool pointerReleased() const noexcept { return released_; }
@@ -46,6 +53,7 @@ class Input {
   private:
     std::mutex mutex_;  // events may be pushed from the backend's event thread on phones
     std::vector<Event> queued_;
+    std::function<bool(const Event&)> capture_;
     bool pressed_ = false, released_ = false, held_ = false;
     bool backHeld_ = false, backPressed_ = false;
     bool multiTouch_ = true;

@@ -225,6 +225,9 @@ struct FieldInfo {
     std::function<void(Component& to, const Component& from, const RemapTable&)> copy;
     // The object referenced by the field, or by list entry `index`.
     std::function<GameObject*(const Component* owner, std::optional<std::size_t> index)> referenced;
+    // Lists only: what entry `index` holds (nothing past the end or for other kinds); the
+    // automation driver reads the operations of a list of bindings this way.
+    std::function<std::optional<FieldReading>(const Component* owner, std::size_t index)> readEntry;
 };
 
 struct OpInfo {
@@ -315,6 +318,13 @@ FieldReading readingOf(const M& value) {
 }
 
 template <class M>
+std::optional<FieldReading> entryReadingOf(const M& value, std::size_t index) {
+    if constexpr (requires { FieldTraits<M>::elementKind; })
+        if (index < value.size()) return readingOf<typename M::value_type>(value[index]);
+    return std::nullopt;
+}
+
+template <class M>
 constexpr FieldKind elementKindOf() {
     if constexpr (requires { FieldTraits<M>::elementKind; })
         return FieldTraits<M>::elementKind;
@@ -350,6 +360,9 @@ class TypeDescriber {
         info.referenced = [get](const Component* c, std::optional<std::size_t> index) {
             return detail::referencedBy(get(c), index);
         };
+        info.readEntry = [get](const Component* c, std::size_t index) {
+            return detail::entryReadingOf(get(c), index);
+        };
         type_.fields_.push_back(std::move(info));
     }
 
@@ -362,6 +375,9 @@ class TypeDescriber {
         };
         info.referenced = [variable](const Component*, std::optional<std::size_t> index) {
             return detail::referencedBy(*variable, index);
+        };
+        info.readEntry = [variable](const Component*, std::size_t index) {
+            return detail::entryReadingOf(*variable, index);
         };
         type_.staticFields_.push_back(std::move(info));
     }

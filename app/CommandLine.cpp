@@ -1,0 +1,158 @@
+#include "app/CommandLine.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <set>
+#include <vector>
+
+namespace app {
+
+namespace {
+
+std::string inQuotes(std::string_view s) {
+    return "\"" + std::string(s) + "\"";
+}
+
+// Thrown inside the parser only; parseCommandLine turns it into its error text.
+struct BadOption {
+    std::string why;
+};
+
+template <class T>
+T wholeNumber(std::string_view option, std::string_view text, T least) {
+    T v{};
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc{} || end != text.data() + text.size() || v < least)
+        throw BadOption{std::string(option) + ": " + inQuotes(text) +
+                        " is not a whole number of at least " + std::to_string(least)};
+    return v;
+}
+
+double positiveNumber(std::string_view option, std::string_view text) {
+    double v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(v) || v <= 0)
+        throw BadOption{std::string(option) + ": " + inQuotes(text) +
+                        " is not a number of seconds above 0"};
+    return v;
+}
+
+void parseInto(Options& o, std::span<const std::string_view> args) {
+    std::set<std::string, std::less<>> seen;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string_view arg = args[i];
+        if (!arg.starts_with("--"))
+            throw BadOption{"unexpected argument " + inQuotes(arg) + "; options start with --"};
+        std::optional<std::string_view> joined;
+        if (const auto eq = arg.find('='); eq != std::string_view::npos) {
+            joined = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+        }
+        if (!seen.insert(std::string(arg)).second)
+            throw BadOption{std::string(arg) + " is given twice"};
+
+        auto flag = [&](bool& into) {
+            if (joined) throw BadOption{std::string(arg) + " takes no value"};
+            into = true;
+        };
+        auto value = [&](std::string_view what) -> std::string_view {
+            std::string_view v;
+            if (joined) {
+                v = *joined;
+            } else if (i + 1 < args.size() && !args[i + 1].starts_with("--")) {
+                v = args[++i];
+            } else {
+                throw BadOption{std::string(arg) + " needs " + std::string(what)};
+            }
+            if (v.empty()) throw BadOption{std::string(arg) + " needs " + std::string(what)};
+            return v;
+        };
+
+        if (arg == "--headless") {
+            flag(o.headless);
+        } else if (arg == "--help") {
+            flag(o.help);
+        } else if (arg == "--version") {
+            flag(o.version);
+        } else if (arg == "--fps") {
+            o.fps = wholeNumber<int>(arg, value("a number of frames per second"), 1);
+        } else if (arg == "--data-dir") {
+            o.dataDir = std::filesystem::path(value("a folder"));
+        } else if (arg == "--network") {
+            const std::string_view v = value("online, offline or auto");
+            if (v == "online" || v == "offline")
+                o.online = v == "online";
+            else if (v != "auto")
+                throw BadOption{"--network: " + inQuotes(v) + " is not online, offline or auto"};
+        } else if (arg == "--ads") {
+            const std::string_view v = value("fill, no-fill or fail-show");
+            const auto fill = platform::parseAdFill(v);
+            if (!fill)
+                throw BadOption{"--ads: " + inQuotes(v) + " is not fill, no-fill or fail-show"};
+            o.ads = *fill;
+        } else if (arg == "--script") {
+            o.script = std::filesystem::path(value("a script file"));
+        } else if (arg == "--trace") {
+            o.trace = std::filesystem::path(value("a file (or - for standard output)"));
+        } else if (arg == "--scene") {
+            o.scene = std::string(value("a scene name"));
+        } else if (arg == "--seed") {
+            o.seed = wholeNumber<std::uint64_t>(arg, value("a whole number"), 0);
+        } else if (arg == "--max-seconds") {
+            o.maxSeconds = positiveNumber(arg, value("a number of seconds"));
+        } else {
+            throw BadOption{"unknown option " + inQuotes(arg)};
+        }
+    }
+}
+
+}  // namespace
+
+std::uint64_t Options::seedOr(std::uint64_t fromClock) const noexcept {
+    if (seed) return *seed;
+    return headless ? 1 : fromClock;
+}
+
+std::optional<platform::Reachability> Options::reachabilityOverride() const noexcept {
+    if (!online) return std::nullopt;
+    return platform::reachabilityForOnline(*online);
+}
+
+ParsedCommandLine parseCommandLine(std::span<const std::string_view> args) {
+    Options options;
+    try {
+        parseInto(options, args);
+    } catch (const BadOption& bad) {
+        return {std::nullopt, bad.why};
+    }
+    return {options, {}};
+}
+
+ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
+    std::vector<std::string_view> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    return parseCommandLine(args);
+}
+
+std::string usage() {
+    return R"(usage: glow-salon [options]
+
+  --headless                   no window and no audio device; frames advance on a fixed step
+  --fps N                      frames per second of the headless step (default 60)
+  --data-dir DIR               folder for preferences, the analytics log and photos
+  --network online|offline|auto
+                               what internet reachability reports (default auto: detected)
+  --ads fill|no-fill|fail-show behaviour of the built-in test ad network (default fill)
+  --script FILE                run an automation script; the game exits when it ends
+  --trace FILE                 write the trace as JSON Lines; - for standard output
+  --scene NAME                 open this scene of the build list first
+  --seed N                     seed of the random numbers (default: the clock; headless 1)
+  --max-seconds S              quit after S seconds (virtual seconds when headless)
+  --help, --version            print this help or the version and exit
+
+Exit status: 0 normal end, 1 a script expectation failed, 2 bad command line or script,
+3 the game could not start.
+)";
+}
+
+}  // namespace app

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/automation/Script.hpp"
+#include "platform/device/Device.hpp"
+
+namespace app {
+
+// What `glow-salon [options]` was asked to do; every option of the automation contract.
+struct Options {
+    static constexpr int defaultFps = 60;
+
+    bool headless = false;
+    int fps = defaultFps;
+    std::optional<std::filesystem::path> dataDir;
+    // Nothing for `auto`: reachability is detected.
+    std::optional<bool> online;
+    platform::AdFill ads = platform::AdFill::Fill;
+    std::optional<std::filesystem::path> script;
+    // A file, or "-" for standard output.
+    std::optional<std::filesystem::path> trace;
+    std::optional<std::string> scene;
+    std::optional<std::uint64_t> seed;
+    std::optional<double> maxSeconds;
+    bool help = false;
+    bool version = false;
+
+    // --seed; otherwise 1 headless, so headless runs repeat; otherwise `fromClock`.
+    [[nodiscard]] std::uint64_t seedOr(std::uint64_t fromClock) const noexcept;
+    // For Device::setReachabilityOverride: nothing for auto.
+    [[nodiscard]] std::optional<platform::Reachability> reachabilityOverride() const noexcept;
+};
+
+// A bad command line exits with this status after printing `error` and a pointer to --help.
+inline constexpr int badCommandLineStatus = 2;
+
+struct ParsedCommandLine {
+    std::optional<Options> options;
+    std::string error;  // when options is empty: what is wrong, naming the option
+};
+
+// `args` without the program name. Values follow their option (`--fps 30`) or are joined to it
+// with '=' (`--fps=30`); each option may be given once.
+[[nodiscard]] ParsedCommandLine parseCommandLine(std::span<const std::string_view> args);
+[[nodiscard]] ParsedCommandLine parseCommandLine(int argc, const char* const* argv);
+
+[[nodiscard]] std::string usage();
+
+}  // namespace app

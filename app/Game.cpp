@@ -1,0 +1,249 @@
+#include "app/Game.hpp"
+
+#include <SDL.h>
+#include <ifaddrs.h>
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+
+#include "analytics/AnalyticsTypes.hpp"
+#include "core/CoreTypes.hpp"
+#include "monetisation/MonetisationTypes.hpp"
+#include "platform/Engine.hpp"
+#include "platform/analytics/AnalyticsService.hpp"
+#include "platform/audio/AudioService.hpp"
+#include "platform/audio/AudioTypes.hpp"
+#include "platform/automation/ScriptDriver.hpp"
+#include "platform/device/SdlDevice.hpp"
+#include "platform/physics/PhysicsService.hpp"
+#include "platform/physics/PhysicsTypes.hpp"
+#include "platform/render/Camera.hpp"
+#include "platform/render/RenderTypes.hpp"
+#include "platform/render/Renderer.hpp"
+#include "platform/scene/SceneLoader.hpp"
+#include "platform/sdl/SdlBackend.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/Canvas.hpp"
+#include "platform/ui/Image.hpp"
+#include "platform/ui/RectTransform.hpp"
+#include "platform/ui/ScreenPoint.hpp"
+#include "platform/ui/Slider.hpp"
+#include "platform/ui/Text.hpp"
+#include "platform/ui/UiTypes.hpp"
+
+namespace app {
+
+namespace {
+
+using namespace platform;
+
+// A scripted or headless run records what the device is asked to do but never reaches the
+// desktop: a QA run must not open a browser or rumble a pad. Reachability is still detected
+// from the network interfaces, unless --network or a script overrides it.
+class HeadlessDevice final : public DeviceBackend {
+  public:
+    void vibrate() override {}
+    void setSleepTimeout(int) override {}
+    Reachability reachability() override {
+        ifaddrs* list = nullptr;
+        if (getifaddrs(&list) != 0) return Reachability::NotReachable;
+        const Reachability r = reachabilityOf(list);
+        freeifaddrs(list);
+        return r;
+    }
+    bool openUrl(const std::string&) override { return true; }
+    void quit() override {}
+};
+
+// The assets folder the build puts beside the binary.
+std::filesystem::path assetFolder() {
+    char* base = SDL_GetBasePath();
+    std::filesystem::path dir = base ? std::filesystem::path(base) / "assets" : "assets";
+    SDL_free(base);
+    return dir;
+}
+
+void registerTypes(ComponentRegistry& registry) {
+    registerRenderTypes(registry);
+    registerUiTypes(registry);
+    registerAudioTypes(registry);
+    registerPhysicsTypes(registry);
+    registerCoreTypes(registry);
+    registerAnalyticsTypes(registry);
+    registerMonetisationTypes(registry);
+}
+
+std::uint64_t clockSeed() {
+    return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+void printProblems(const std::vector<std::string>& problems) {
+    for (const auto& p : problems) std::fprintf(stderr, "glow-salon: %s\n", p.c_str());
+}
+
+// A scene that fails to load while the game runs: the current scene stays, covered by a panel
+// that says what went wrong (the log has every message).
+void showLoadError(World& world, const std::string& scene,
+                   const std::vector<std::string>& problems) {
+    GameObject& canvasObject = world.createObject("LoadErrorScreen");
+    canvasObject.addComponent<Canvas>().sortingOrder = 10000;
+    GameObject& dim = world.createObject("Dim", &canvasObject);
+    dim.addComponent<RectTransform>().size = {1920, 1080};
+    dim.addComponent<Image>().color = {0.12f, 0.08f, 0.14f, 0.92f};  // blocks touches below
+    GameObject& label = world.createObject("Message", &canvasObject);
+    label.addComponent<RectTransform>().size = {1600, 800};
+    auto& text = label.addComponent<Text>();
+    text.text = "\"" + scene + "\" could not be loaded.\n\n" + problems.front();
+    if (problems.size() > 1)
+        text.text += "\n(and " + std::to_string(problems.size() - 1) + " more in the log)";
+    text.fontSize = 40;
+    text.color = {1, 0.85f, 0.9f, 1};
+}
+
+AutomationHooks automationHooks(SdlBackend& backend, const std::function<void()>& frame) {
+    AutomationHooks hooks;
+    hooks.runFrame = frame;
+    // A canvas object's rectangle, else a collider's centre, else a sprite's.
+    hooks.screenPoint = [](const GameObject& o) -> std::optional<Vec2> {
+        if (o.getComponent<RectTransform>()) return renderScreenPoint(o);
+        if (auto centre = colliderCenter(o)) {
+            if (const Camera* camera = Camera::main()) return camera->worldToScreen(*centre);
+        }
+        return renderScreenPoint(o);
+    };
+    hooks.worldToScreen = [](Vec3 world) {
+        const Camera* camera = Camera::main();
+        return camera ? camera->worldToScreen(world) : world.xy();
+    };
+    hooks.screenshot = [&backend](const std::filesystem::path& file, std::string& error) {
+        return backend.renderer().screenshot(file, error);
+    };
+    hooks.interactable = [](const GameObject& o) -> std::optional<bool> {
+        if (const auto* b = o.getComponent<Button>()) return b->interactable;
+        if (const auto* s = o.getComponent<Slider>()) return s->interactable;
+        return std::nullopt;
+    };
+    hooks.text = [](const GameObject& o) -> std::optional<std::string> {
+        if (const auto* t = o.getComponent<Text>()) return t->text;
+        return std::nullopt;
+    };
+    return hooks;
+}
+
+}  // namespace
+
+int runGame(const Options& options) {
+    std::optional<Script> script;
+    if (options.script) {
+        ScriptParse parsed = loadScript(*options.script);
+        if (!parsed.script) {
+            std::fprintf(stderr, "%s\n", parsed.error.c_str());
+            return ScriptOutcome::malformed;
+        }
+        script = std::move(parsed.script);
+    }
+
+    EngineConfig config;
+    if (options.dataDir) config.dataDir = *options.dataDir;
+    config.seed = options.seedOr(clockSeed());
+    config.tracePath = options.trace;
+    config.device = options.headless ? std::unique_ptr<DeviceBackend>(new HeadlessDevice)
+                                     : std::unique_ptr<DeviceBackend>(new SdlDevice);
+    std::unique_ptr<Engine> engineOwner;
+    try {
+        engineOwner = std::make_unique<Engine>(std::move(config));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "glow-salon: %s\n", e.what());
+        return exitCouldNotStart;
+    }
+    Engine& engine = *engineOwner;
+    engine.device().setReachabilityOverride(options.reachabilityOverride());
+
+    const std::filesystem::path assets = assetFolder();
+    BackendOptions backendOptions;
+    backendOptions.headless = options.headless;
+    backendOptions.assetDir = assets;
+    std::string error;
+    auto backend = SdlBackend::create(engine, backendOptions, error);
+    if (!backend) {
+        std::fprintf(stderr, "glow-salon: %s\n", error.c_str());
+        return exitCouldNotStart;
+    }
+    AudioService& audio = installAudio(engine, {assets, options.headless});
+    backend->setFocusListener([&audio](bool focused) { audio.pauseAll(!focused); });
+    installPhysics(engine).setScreenToWorld([](Vec2 screen) -> std::optional<Vec2> {
+        if (const Camera* camera = Camera::main()) return camera->screenToWorld(screen).xy();
+        return std::nullopt;
+    });
+    installAnalytics(engine);
+    registerTypes(engine.registry());
+
+    BuildList build = loadBuildList(assets / "scenes", engine.registry());
+    if (!build.problems.empty()) {
+        printProblems(build.problems);
+        return exitCouldNotStart;
+    }
+    const std::string first = options.scene.value_or(build.scenes.front().name);
+    engine.scenes().setBuildList(std::move(build.scenes));
+    if (!engine.scenes().buildIndex(first)) {
+        std::fprintf(stderr, "glow-salon: --scene: no scene \"%s\" in the build list\n",
+                     first.c_str());
+        return badCommandLineStatus;
+    }
+    engine.scenes().setLoadFailedHandler(
+        [&engine](const std::string& scene, const std::vector<std::string>& problems) {
+            showLoadError(engine.world(), scene, problems);
+        });
+
+    // Headless frames step by a fixed 1/fps; windowed ones by the time that really passed, at
+    // most 60 a second (the software renderer has no vsync to hold it).
+    const double fixedStep = 1.0 / options.fps;
+    double ranSeconds = 0;
+    Uint64 last = SDL_GetPerformanceCounter();
+    const auto frame = [&] {
+        backend->pollEvents();
+        double dt = fixedStep;
+        if (!options.headless) {
+            const double minFrame = 1.0 / 60.0;
+            double spent =
+                double(SDL_GetPerformanceCounter() - last) / double(SDL_GetPerformanceFrequency());
+            if (spent < minFrame) {
+                SDL_Delay(static_cast<Uint32>((minFrame - spent) * 1000.0));
+                spent = double(SDL_GetPerformanceCounter() - last) /
+                        double(SDL_GetPerformanceFrequency());
+            }
+            last = SDL_GetPerformanceCounter();
+            dt = spent;
+        }
+        engine.runFrame(dt);
+        backend->present();
+        ranSeconds += dt;
+        if (backend->quitRequested() ||
+            (options.maxSeconds && ranSeconds >= *options.maxSeconds && !engine.quitRequested()))
+            engine.device().quit();
+    };
+
+    std::optional<ScriptDriver> driver;
+    if (script) {
+        driver.emplace(engine, std::move(*script), automationHooks(*backend, frame), std::cout);
+        if (ScriptOutcome setup = driver->runSetup(); setup.status != ScriptOutcome::passed) {
+            std::fprintf(stderr, "%s\n", setup.message.c_str());
+            return setup.status;
+        }
+    }
+    if (auto problems = engine.scenes().loadNow(first); !problems.empty()) {
+        printProblems(problems);
+        return exitCouldNotStart;
+    }
+    if (driver) {
+        const ScriptOutcome outcome = driver->run();
+        if (!outcome.message.empty()) std::fprintf(stderr, "%s\n", outcome.message.c_str());
+        return outcome.status;
+    }
+    while (!engine.quitRequested()) frame();
+    return exitNormal;
+}
+
+}  // namespace app

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "app/CommandLine.hpp"
+
+namespace app {
+
+// Exit statuses of the automation contract.
+inline constexpr int exitNormal = 0;
+inline constexpr int exitCouldNotStart = 3;
+
+// Runs the game as the options say: windowed or headless, under a script or not. Returns the
+// process exit status.
+[[nodiscard]] int runGame(const Options& options);
+
+}  // namespace app

@@ -1,0 +1,163 @@
+#include "platform/analytics/AnalyticsService.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+
+#include "platform/Engine.hpp"
+
+namespace platform {
+
+nlohmann::ordered_json toJson(const AnalyticsParameters& parameters) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    for (const auto& entry : parameters)
+        std::visit([&](const auto& v) { out[entry.first] = v; }, entry.second);
+    return out;
+}
+
+AnalyticsResult AnalyticsService::customEvent(std::string_view name,
+                                              const AnalyticsParameters& parameters) {
+    if (trace_) trace_->record("analytics", {{"event", name}, {"params", toJson(parameters)}});
+    if (name.empty()) return AnalyticsResult::InvalidName;
+    queue(name, parameters);
+    return AnalyticsResult::Ok;
+}
+
+void AnalyticsService::flush() {
+    if (trace_) trace_->record("analytics-flush");
+    send();
+}
+
+namespace {
+double systemSeconds() {
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+// Makes the file's directory entry durable, so a new log survives a power cut too.
+void syncDirectory(const std::filesystem::path& dir) {
+    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+}  // namespace
+
+EventLogAnalytics::EventLogAnalytics(std::filesystem::path file, Logger& log, TraceRecorder* trace,
+                                     bool initializeOnStartup, WallClock clock)
+    : AnalyticsService(trace, initializeOnStartup),
+      file_(std::move(file)),
+      log_(log),
+      clock_(clock ? std::move(clock) : WallClock(systemSeconds)) {}
+
+EventLogAnalytics::~EventLogAnalytics() {
+    close();
+}
+
+void EventLogAnalytics::queue(std::string_view name, const AnalyticsParameters& parameters) {
+    nlohmann::ordered_json line = {
+        {"event", name}, {"params", toJson(parameters)}, {"time", clock_()}};
+    // Invalid UTF-8 from a caller is replaced rather than losing the event.
+    pending_.push_back(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
+}
+
+bool EventLogAnalytics::open() {
+    if (fd_ >= 0) return true;
+    const bool existed = std::filesystem::exists(file_);
+    fd_ = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0) {
+        fail("cannot open");
+        return false;
+    }
+    if (!existed) syncDirectory(file_.parent_path());
+    // A crash during an earlier write may have left half a line; the next record must not be
+    // glued onto it.
+    struct stat st {};
+    char last = '\n';
+    if (::fstat(fd_, &st) == 0 && st.st_size > 0) {
+        const int rd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (rd >= 0) {
+            if (::pread(rd, &last, 1, st.st_size - 1) != 1) last = '\n';
+            ::close(rd);
+        }
+    }
+    needsNewline_ = last != '\n';
+    return true;
+}
+
+void EventLogAnalytics::close() noexcept {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+void EventLogAnalytics::fail(const char* what) {
+    log_.error("analytics: " + std::string(what) + " " + file_.string() + ": " +
+               std::strerror(errno) + "; " + std::to_string(pending_.size()) +
+               " event(s) kept for the next flush");
+    close();
+}
+
+void EventLogAnalytics::send() {
+    if (pending_.empty() || !open()) return;
+    std::string bytes = needsNewline_ ? "\n" : "";
+    for (const auto& line : pending_) bytes += line;
+
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd_, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        written += static_cast<std::size_t>(n);
+    }
+    // Lines written whole are done; a part-written one goes again, on a fresh line.
+    std::size_t offset = needsNewline_ ? 1 : 0;
+    std::size_t done = 0;
+    if (written >= offset) {
+        for (const auto& line : pending_) {
+            if (written < offset + line.size()) break;
+            offset += line.size();
+            ++done;
+        }
+    }
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(done));
+    if (written < bytes.size()) {
+        fail("cannot write");
+        return;
+    }
+    needsNewline_ = false;
+    if (::fsync(fd_) != 0) fail("cannot sync");
+}
+
+std::vector<AnalyticsRecord> readAnalyticsLog(const std::filesystem::path& file, Logger& log) {
+    std::vector<AnalyticsRecord> out;
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (line.empty()) continue;
+        const auto json = nlohmann::json::parse(line, nullptr, false);
+        const bool whole = !json.is_discarded() && json.is_object() && json.contains("event") &&
+                           json["event"].is_string() && json.contains("params") &&
+                           json["params"].is_object() && json.contains("time") &&
+                           json["time"].is_number();
+        if (!whole) {
+            log.warning("analytics: " + file.string() + " line " + std::to_string(number) +
+                        " is not a whole event record; skipped");
+            continue;
+        }
+        out.push_back(
+            {json["event"].get<std::string>(), json["params"], json["time"].get<double>()});
+    }
+    return out;
+}
+
+AnalyticsService& installAnalytics(Engine& engine, bool initializeOnStartup) {
+    return engine.install<AnalyticsService>(std::make_unique<EventLogAnalytics>(
+        engine.dataDir() / "analytics.jsonl", engine.log(), &engine.trace(), initializeOnStartup));
+}
+
+}  // namespace platform

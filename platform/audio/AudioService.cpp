@@ -1,0 +1,337 @@
+#include "platform/audio/AudioService.hpp"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+#include "platform/Engine.hpp"
+#include "platform/audio/AudioSource.hpp"
+#include "platform/audio/SoundRecipe.hpp"
+
+namespace platform {
+
+namespace {
+
+constexpr int initialChannels = 16;
+constexpr int chunkFrames = 1024;  // about 23 ms of latency
+
+int mixerVolume(float volume) {
+    return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
+// Asset paths come from scene files: relative, and never climbing out of the asset folder.
+bool isSafeAssetPath(const std::string& path) {
+    const std::filesystem::path p(path);
+    if (path.empty() || p.has_root_path() || path.find('\\') != std::string::npos) return false;
+    for (const auto& part : p.lexically_normal())
+        if (part == "..") return false;
+    return true;
+}
+
+std::string lowerExtension(const std::string& path) {
+    std::string ext = std::filesystem::path(path).extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+// nlohmann's messages start with "[json.exception.parse_error.101] "; the rest says where.
+std::string parseErrorText(const std::string& what) {
+    const auto close = what.find("] ");
+    return close == std::string::npos ? what : what.substr(close + 2);
+}
+
+AudioClip fromClipBytes(std::string assetPath, const Uint8* bytes, std::size_t size) {
+    std::vector<std::int16_t> samples(size / sizeof(std::int16_t) / AudioClip::channels *
+                                      AudioClip::channels);
+    std::memcpy(samples.data(), bytes, samples.size() * sizeof(std::int16_t));
+    return AudioClip::fromSamples(std::move(assetPath), std::move(samples));
+}
+
+}  // namespace
+
+AudioService::AudioService(Engine& engine, AudioSettings settings)
+    : engine_(engine), settings_(std::move(settings)) {
+    std::string error;
+    if (settings_.headless) {
+        if (!openOutput(true, error))
+            engine_.log().warning("audio: no mixer (" + error + "); the game runs silent");
+        return;
+    }
+    if (openOutput(false, error)) return;
+    // No sound device: the dummy driver keeps every clip's timing as if it were heard.
+    std::string dummyError;
+    const bool dummy = openOutput(true, dummyError);
+    engine_.log().warning("audio: no sound device (" + error + "); the game runs silent" +
+                          (dummy ? "" : " and without a mixer (" + dummyError + ")"));
+}
+
+AudioService::~AudioService() {
+    if (!mixerOpen_) return;
+    Mix_HaltChannel(-1);
+    for (auto& [id, c] : chunks_) Mix_FreeChunk(c.chunk);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (forcedDummy_) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+}
+
+bool AudioService::openOutput(bool dummy, std::string& error) {
+    if (dummy) {
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        forcedDummy_ = true;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    // No changes allowed: SDL converts to the device, so clips play as they are stored.
+    if (Mix_OpenAudioDevice(AudioClip::sampleRate, AUDIO_S16SYS, AudioClip::channels, chunkFrames,
+                            nullptr, 0) != 0) {
+        error = Mix_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    Mix_Init(MIX_INIT_OGG);
+    Mix_AllocateChannels(initialChannels);
+    channelInUse_.assign(initialChannels, false);
+    const char* name = SDL_GetCurrentAudioDriver();
+    driver_ = name ? name : "";
+    mixerOpen_ = true;
+    return true;
+}
+
+AudioClip AudioService::load(std::string_view assetPath, std::vector<std::string>& problems) {
+    const std::string path(assetPath);
+    if (auto it = cache_.find(path); it != cache_.end()) return it->second;
+    AudioClip clip = loadFile(path, problems);
+    if (clip) cache_.emplace(path, clip);
+    return clip;
+}
+
+AudioClip AudioService::loadFile(const std::string& assetPath, std::vector<std::string>& problems) {
+    if (!isSafeAssetPath(assetPath)) {
+        problems.push_back("\"" + assetPath + "\" is not a path inside the asset folder");
+        return {};
+    }
+    const std::filesystem::path file = settings_.assetDir / assetPath;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        problems.push_back(assetPath + ": no such sound file");
+        return {};
+    }
+    const std::string ext = lowerExtension(assetPath);
+    if (ext == ".json") return loadRecipe(file, assetPath, problems);
+    if (ext == ".wav") return loadWav(file, assetPath, problems);
+    if (ext == ".ogg") return loadOgg(file, assetPath, problems);
+    problems.push_back(assetPath + ": not a sound (a .json recipe, a .wav or an .ogg file)");
+    return {};
+}
+
+AudioClip AudioService::loadRecipe(const std::filesystem::path& file, const std::string& assetPath,
+                                   std::vector<std::string>& problems) {
+    std::ifstream in(file, std::ios::binary);
+    Json json;
+    try {
+        json = Json::parse(in);
+    } catch (const Json::exception& e) {
+        problems.push_back(assetPath + ": " + parseErrorText(e.what()));
+        return {};
+    }
+    FieldContext ctx;
+    auto mono = renderRecipe(json, ctx);
+    if (!mono) {
+        for (const auto& e : ctx.errors()) problems.push_back(assetPath + ": " + e);
+        return {};
+    }
+    return AudioClip::fromMono(assetPath, *mono);
+}
+
+AudioClip AudioService::loadWav(const std::filesystem::path& file, const std::string& assetPath,
+                                std::vector<std::string>& problems) {
+    SDL_AudioSpec spec;
+    Uint8* buffer = nullptr;
+    Uint32 length = 0;
+    if (!SDL_LoadWAV(file.string().c_str(), &spec, &buffer, &length)) {
+        problems.push_back(assetPath + ": not a readable WAV file (" + SDL_GetError() + ")");
+        return {};
+    }
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS,
+                          AudioClip::channels, AudioClip::sampleRate) < 0) {
+        problems.push_back(assetPath + ": cannot convert its samples (" + SDL_GetError() + ")");
+        SDL_FreeWAV(buffer);
+        return {};
+    }
+    std::vector<Uint8> work(std::size_t(length) * std::max(cvt.len_mult, 1));
+    std::memcpy(work.data(), buffer, length);
+    SDL_FreeWAV(buffer);
+    cvt.buf = work.data();
+    cvt.len = static_cast<int>(length);
+    if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) {
+        problems.push_back(assetPath + ": cannot convert its samples (" + SDL_GetError() + ")");
+        return {};
+    }
+    return fromClipBytes(assetPath, work.data(),
+                         cvt.needed ? std::size_t(cvt.len_cvt) : std::size_t(length));
+}
+
+AudioClip AudioService::loadOgg(const std::filesystem::path& file, const std::string& assetPath,
+                                std::vector<std::string>& problems) {
+    // SDL_mixer decodes OGG only once it is open; then the chunk is already in the clip format.
+    if (!mixerOpen_) {
+        problems.push_back(assetPath + ": OGG files need the audio mixer, which is not running");
+        return {};
+    }
+    Mix_Chunk* chunk = Mix_LoadWAV(file.string().c_str());
+    if (!chunk) {
+        problems.push_back(assetPath + ": not a readable OGG file (" + Mix_GetError() + ")");
+        return {};
+    }
+    AudioClip clip = fromClipBytes(assetPath, chunk->abuf, chunk->alen);
+    Mix_FreeChunk(chunk);
+    return clip;
+}
+
+Mix_Chunk* AudioService::chunkFor(const AudioClip& clip) {
+    auto it = chunks_.find(clip.id());
+    if (it == chunks_.end()) {
+        const auto bytes = clip.samples();
+        // The chunk points into the clip's samples, which the entry keeps alive.
+        Mix_Chunk* chunk =
+            Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(const_cast<std::int16_t*>(bytes.data())),
+                              static_cast<Uint32>(bytes.size_bytes()));
+        it = chunks_.emplace(clip.id(), Chunk{clip, chunk}).first;
+    }
+    return it->second.chunk;
+}
+
+int AudioService::takeChannel() {
+    // A channel no voice owns and the mixer has finished with; else one whose tail is still
+    // sounding; else more channels.
+    int candidate = -1;
+    for (int c = 0; c < static_cast<int>(channelInUse_.size()); ++c) {
+        if (channelInUse_[c]) continue;
+        if (!Mix_Playing(c)) {
+            candidate = c;
+            break;
+        }
+        if (candidate < 0) candidate = c;
+    }
+    if (candidate < 0) {
+        candidate = static_cast<int>(channelInUse_.size());
+        channelInUse_.resize(channelInUse_.size() * 2, false);
+        Mix_AllocateChannels(static_cast<int>(channelInUse_.size()));
+    }
+    channelInUse_[candidate] = true;
+    return candidate;
+}
+
+void AudioService::release(Voice& v) {
+    if (v.channel >= 0) channelInUse_[v.channel] = false;
+    v.channel = -1;
+}
+
+void AudioService::play(AudioSource& source, const AudioClip& clip, bool loop, bool oneShot) {
+    if (!oneShot) {
+        for (Voice& v : voices_)
+            if (v.sourceId == source.handleId() && !v.oneShot) {
+                if (v.channel >= 0) Mix_HaltChannel(v.channel);
+                release(v);
+            }
+        std::erase_if(
+            voices_, [&](const Voice& v) { return v.sourceId == source.handleId() && !v.oneShot; });
+    }
+    if (!clip || clip.frameCount() == 0) return;
+    Voice voice{source, source.handleId(), clip, -1, clock_, loop && !oneShot, oneShot};
+    if (mixerOpen_) {
+        voice.channel = takeChannel();
+        Mix_Volume(voice.channel, mixerVolume(source.volume()));
+        if (Mix_PlayChannel(voice.channel, chunkFor(clip), voice.loop ? -1 : 0) < 0) {
+            engine_.log().warning("audio: could not play " + clip.path() + " (" + Mix_GetError() +
+                                  ")");
+            release(voice);
+        } else if (paused_) {
+            Mix_Pause(voice.channel);
+        }
+    }
+    voices_.push_back(std::move(voice));
+}
+
+void AudioService::stop(const AudioSource& source) {
+    for (Voice& v : voices_)
+        if (v.sourceId == source.handleId()) {
+            if (v.channel >= 0) Mix_HaltChannel(v.channel);
+            release(v);
+        }
+    std::erase_if(voices_, [&](const Voice& v) { return v.sourceId == source.handleId(); });
+}
+
+bool AudioService::finished(const Voice& v) const noexcept {
+    return !v.loop && clock_ - v.startedAt >= v.clip.length();
+}
+
+bool AudioService::isPlaying(const AudioSource& source) const {
+    return std::any_of(voices_.begin(), voices_.end(), [&](const Voice& v) {
+        return v.sourceId == source.handleId() && !finished(v);
+    });
+}
+
+std::optional<double> AudioService::playbackPosition(const AudioSource& source) const {
+    for (const Voice& v : voices_)
+        if (v.sourceId == source.handleId() && !v.oneShot && !finished(v))
+            return std::fmod(clock_ - v.startedAt, v.clip.length());
+    return std::nullopt;
+}
+
+void AudioService::applyVolume(const AudioSource& source) {
+    for (const Voice& v : voices_)
+        if (v.sourceId == source.handleId() && v.channel >= 0)
+            Mix_Volume(v.channel, mixerVolume(source.volume()));
+}
+
+std::vector<int> AudioService::channelsOf(const AudioSource& source) const {
+    std::vector<int> out;
+    for (const Voice& v : voices_)
+        if (v.sourceId == source.handleId() && v.channel >= 0) out.push_back(v.channel);
+    return out;
+}
+
+void AudioService::pauseAll(bool paused) {
+    if (paused_ == paused) return;
+    paused_ = paused;
+    if (!mixerOpen_) return;
+    if (paused)
+        Mix_Pause(-1);
+    else
+        Mix_Resume(-1);
+}
+
+void AudioService::update() {
+    if (!paused_) clock_ += engine_.clock().unscaledDeltaTime();
+    for (Voice& v : voices_) {
+        AudioSource* source = v.source.get();
+        // A finished clip's tail is left to the mixer; its channel is free for the next one.
+        if (!source || finished(v)) {
+            if (!source && v.channel >= 0) Mix_HaltChannel(v.channel);
+            release(v);
+            v.source.reset();
+            continue;
+        }
+        // Volumes written straight into the field (scripts, scene data) take effect too.
+        if (v.channel >= 0) Mix_Volume(v.channel, mixerVolume(source->volume()));
+    }
+    std::erase_if(voices_, [](const Voice& v) { return !v.source; });
+}
+
+AudioService& installAudio(Engine& engine, AudioSettings settings) {
+    AudioService& audio =
+        engine.install(std::make_unique<AudioService>(engine, std::move(settings)));
+    engine.addStage(FrameStage::Input, [&audio] { audio.update(); });
+    return audio;
+}
+
+}  // namespace platform

@@ -1,0 +1,486 @@
+#include "platform/render/Renderer.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+#include "platform/Engine.hpp"
+
+namespace platform {
+
+namespace {
+
+std::uint8_t byteOf(float v) {
+    return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+SDL_Color sdlColor(Color c) {
+    return {byteOf(c.r), byteOf(c.g), byteOf(c.b), byteOf(c.a)};
+}
+
+void modulate(SDL_Texture* t, Color c) {
+    SDL_SetTextureColorMod(t, byteOf(c.r), byteOf(c.g), byteOf(c.b));
+    SDL_SetTextureAlphaMod(t, byteOf(c.a));
+}
+
+// While a sprite's drawn size keeps changing (a scale tween) it is rasterised at heights on a
+// ladder of 25 % steps and scaled down slightly when drawn, so the tween makes a handful of
+// rasters instead of one per frame.
+int ladderStep(float drawnHeight) {
+    int h = 8;
+    while (h < drawnHeight && h < 4096) h = static_cast<int>(std::ceil(h * 1.25f));
+    return h;
+}
+
+// Writes into a growing byte buffer, so encoders need no temporary file.
+std::size_t writeToVector(SDL_RWops* rw, const void* data, std::size_t size, std::size_t count) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(rw->hidden.unknown.data1);
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    out->insert(out->end(), bytes, bytes + size * count);
+    return count;
+}
+int closeVectorRw(SDL_RWops* rw) {
+    SDL_FreeRW(rw);
+    return 0;
+}
+
+}  // namespace
+
+Color RgbImage::at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return {0, 0, 0, 0};
+    const std::size_t i = (std::size_t(height - 1 - y) * std::size_t(width) + std::size_t(x)) * 3;
+    return {pixels[i] / 255.0f, pixels[i + 1] / 255.0f, pixels[i + 2] / 255.0f, 1};
+}
+
+std::vector<std::uint8_t> encodeImage(const RgbImage& image, ImageFormat format, std::string& error,
+                                      int jpegQuality) {
+    const std::size_t size = std::size_t(image.width) * std::size_t(image.height) * 3;
+    if (image.width <= 0 || image.height <= 0 || image.pixels.size() != size) {
+        error = "image has no pixels or the wrong number of bytes";
+        return {};
+    }
+    std::vector<std::uint8_t> out;
+    switch (format) {
+        case ImageFormat::Raw:
+            return image.pixels;
+        case ImageFormat::Ppm: {
+            const std::string header = "P6\n" + std::to_string(image.width) + " " +
+                                       std::to_string(image.height) + "\n255\n";
+            out.assign(header.begin(), header.end());
+            out.insert(out.end(), image.pixels.begin(), image.pixels.end());
+            return out;
+        }
+        case ImageFormat::Png:
+        case ImageFormat::Jpeg:
+            break;
+    }
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint8_t*>(image.pixels.data()), image.width, image.height, 24,
+        image.width * 3, SDL_PIXELFORMAT_RGB24);
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!s || !rw) {
+        error = SDL_GetError();
+        if (s) SDL_FreeSurface(s);
+        if (rw) SDL_FreeRW(rw);
+        return {};
+    }
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->write = writeToVector;
+    rw->close = closeVectorRw;
+    rw->hidden.unknown.data1 = &out;
+    const int rc = format == ImageFormat::Png ? IMG_SavePNG_RW(s, rw, 1)
+                                              : IMG_SaveJPG_RW(s, rw, 1, jpegQuality);
+    SDL_FreeSurface(s);
+    if (rc != 0 || out.empty()) {
+        error = std::string("image encoder failed: ") + IMG_GetError();
+        return {};
+    }
+    return out;
+}
+
+bool writeImage(const RgbImage& image, ImageFormat format, const std::filesystem::path& file,
+                std::string& error) {
+    const auto bytes = encodeImage(image, format, error);
+    if (bytes.empty()) return false;
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!out) {
+        error = "cannot write \"" + file.string() + "\"";
+        return false;
+    }
+    return true;
+}
+
+DrawContext::DrawContext(Renderer& renderer, SDL_Renderer* sdl, CameraView view, Vec2 outputSize)
+    : renderer_(renderer), sdl_(sdl), view_(view), output_(outputSize) {}
+
+Vec2 DrawContext::toPixels(Vec3 world) const {
+    const Vec2 s = view_.toScreen(world);
+    return {s.x, output_.y - s.y};
+}
+
+void DrawContext::drawSprite(const Sprite& sprite, Vec3 center, Vec2 size, float angleDegrees,
+                             Color color, UvRect uv, bool flipX, bool flipY) {
+    if (!sprite || color.a <= 0) return;
+    if (size.x < 0) flipX = !flipX;
+    if (size.y < 0) flipY = !flipY;
+    const float w = std::abs(size.x) * view_.pixelsPerUnit;
+    const float h = std::abs(size.y) * view_.pixelsPerUnit;
+    if (w < 0.5f || h < 0.5f) return;
+    const float fullHeight = h / std::max(uv.v1 - uv.v0, 1e-3f);
+    int tw = 0, th = 0;
+    SDL_Texture* t = renderer_.spriteTexture(sprite, fullHeight, tw, th);
+    if (!t) return;
+    modulate(t, color);
+    const SDL_Rect src{static_cast<int>(uv.u0 * tw + 0.5f), static_cast<int>(uv.v0 * th + 0.5f),
+                       std::max(1, static_cast<int>((uv.u1 - uv.u0) * tw + 0.5f)),
+                       std::max(1, static_cast<int>((uv.v1 - uv.v0) * th + 0.5f))};
+    const Vec2 p = toPixels(center);
+    const SDL_FRect dst{p.x - w / 2, p.y - h / 2, w, h};
+    const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    if (std::abs(angleDegrees) < 0.01f && flip == 0)
+        SDL_RenderCopyF(sdl_, t, &src, &dst);
+    else
+        SDL_RenderCopyExF(sdl_, t, &src, &dst, -angleDegrees, nullptr,
+                          static_cast<SDL_RendererFlip>(flip));
+}
+
+void DrawContext::drawTriangles(const Sprite& sprite, std::span<const Vertex> vertices,
+                                float pixelHeight) {
+    if (vertices.empty()) return;
+    SDL_Texture* t = nullptr;
+    if (sprite) {
+        int tw = 0, th = 0;
+        t = renderer_.spriteTexture(sprite, pixelHeight, tw, th);
+        if (t) modulate(t, {});
+    }
+    std::vector<SDL_Vertex> out;
+    out.reserve(vertices.size());
+    for (const Vertex& v : vertices) {
+        const Vec2 p = toPixels(v.position);
+        out.push_back({{p.x, p.y}, sdlColor(v.color), {v.uv.x, v.uv.y}});
+    }
+    SDL_RenderGeometry(sdl_, t, out.data(), static_cast<int>(out.size()), nullptr, 0);
+}
+
+void DrawContext::drawText(const Font& font, float pixelSize, std::string_view text, Vec3 center,
+                           Vec2 size, TextAnchor anchor, Color color) {
+    if (font.empty() || text.empty() || color.a <= 0 || pixelSize < 1) return;
+    const float boxW = std::abs(size.x) * view_.pixelsPerUnit;
+    const float boxH = std::abs(size.y) * view_.pixelsPerUnit;
+    int tw = 0, th = 0;
+    SDL_Texture* t = renderer_.textTexture(font, static_cast<int>(pixelSize + 0.5f), text,
+                                           static_cast<int>(boxW), anchor, tw, th);
+    if (!t) return;
+    modulate(t, color);
+    const Vec2 c = toPixels(center);
+    const int column = static_cast<int>(anchor) % 3;
+    const int row = static_cast<int>(anchor) / 3;
+    const float left = c.x - boxW / 2, top = c.y - boxH / 2;
+    const float x = column == 0 ? left : column == 1 ? left + (boxW - tw) / 2 : left + boxW - tw;
+    const float y = row == 0 ? top : row == 1 ? top + (boxH - th) / 2 : top + boxH - th;
+    const SDL_FRect dst{x, y, float(tw), float(th)};
+    SDL_RenderCopyF(sdl_, t, nullptr, &dst);
+}
+
+void DrawContext::pushClip(ScreenRect screen) {
+    if (!clips_.empty()) {
+        const ScreenRect& o = clips_.back();
+        const float x0 = std::max(o.x, screen.x), y0 = std::max(o.y, screen.y);
+        const float x1 = std::min(o.x + o.width, screen.x + screen.width);
+        const float y1 = std::min(o.y + o.height, screen.y + screen.height);
+        screen = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+    }
+    clips_.push_back(screen);
+    applyClip();
+}
+
+void DrawContext::popClip() {
+    if (!clips_.empty()) clips_.pop_back();
+    applyClip();
+}
+
+void DrawContext::applyClip() {
+    if (clips_.empty()) {
+        SDL_RenderSetClipRect(sdl_, nullptr);
+        return;
+    }
+    const ScreenRect& c = clips_.back();
+    const int x0 = static_cast<int>(std::floor(c.x));
+    const int y0 = static_cast<int>(std::floor(output_.y - (c.y + c.height)));
+    const int x1 = static_cast<int>(std::ceil(c.x + c.width));
+    const int y1 = static_cast<int>(std::ceil(output_.y - c.y));
+    // SDL treats an empty clip as "no clip", so an empty one becomes one pixel off-screen.
+    const SDL_Rect r =
+        x1 > x0 && y1 > y0 ? SDL_Rect{x0, y0, x1 - x0, y1 - y0} : SDL_Rect{-2, -2, 1, 1};
+    SDL_RenderSetClipRect(sdl_, &r);
+}
+
+int WorldDrawable::sortingLayerIndex() const noexcept {
+    for (std::size_t i = 0; i < std::size(layers); ++i)
+        if (sortingLayerName == layers[i]) return static_cast<int>(i);
+    return 0;
+}
+
+void WorldDrawable::validate(FieldContext& ctx) const {
+    if (std::find(std::begin(layers), std::end(layers), sortingLayerName) == std::end(layers))
+        ctx.error("unknown sorting layer \"" + sortingLayerName + "\" (Default_Layer, Drag_Layer)");
+}
+
+Renderer::Renderer(SDL_Renderer* sdl, Vec2 screenSize, bool headless)
+    : sdl_(sdl), screen_(screenSize), headless_(headless) {
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+    // Fonts are opened here, so the font library must stay up until they are closed.
+    ttfStarted_ = TTF_Init() == 0;
+}
+
+Renderer::~Renderer() {
+    for (auto& [key, t] : textures_) SDL_DestroyTexture(t.texture);
+    for (auto& [key, f] : fonts_) TTF_CloseFont(f);
+    if (ttfStarted_) TTF_Quit();
+    if (release_) release_();
+}
+
+void Renderer::attach(Engine& engine) {
+    engine_ = &engine;
+    engine.addStage(FrameStage::Render, [this, &engine] { runGuiPass(engine); });
+}
+
+void Renderer::addOverlayPass(std::function<void(DrawContext&)> pass) {
+    overlays_.push_back(std::move(pass));
+}
+
+void Renderer::runGuiPass(Engine& engine) {
+    guiCommands_.clear();
+    gui_ = {};
+    engine.world().runGUI();
+    // Headless the frame is drawn only when a picture is asked for, from these commands.
+    if (!headless_) drawFrame();
+}
+
+void Renderer::guiDrawTexture(ScreenRect rect, const Sprite& texture) {
+    guiCommands_.push_back({rect, texture, gui_.color, gui_.depth});
+}
+
+void Renderer::drawWorld(DrawContext& ctx, const Camera* camera) {
+    const Color bg = camera ? camera->backgroundColor : Color{0, 0, 0, 1};
+    // An opaque fill needs no blending, which the software renderer does pixel by pixel.
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl_, byteOf(bg.r), byteOf(bg.g), byteOf(bg.b), 255);
+    SDL_RenderFillRect(sdl_, nullptr);
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+
+    struct Item {
+        WorldDrawable* drawable;
+        int layer, order;
+    };
+    std::vector<Item> items;
+    auto collect = [&items](auto& self, const GameObject& o) -> void {
+        if (!o.activeInHierarchy()) return;
+        for (const auto& c : o.components())
+            if (auto* d = dynamic_cast<WorldDrawable*>(c.get()); d && d->enabled())
+                items.push_back({d, d->sortingLayerIndex(), d->sortingOrder});
+        for (std::size_t i = 0; i < o.childCount(); ++i) self(self, *o.child(i));
+    };
+    if (engine_)
+        for (GameObject* root : engine_->world().roots()) collect(collect, *root);
+    // Stable, so equal layer and order keep scene order.
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        return a.layer != b.layer ? a.layer < b.layer : a.order < b.order;
+    });
+    for (const Item& i : items) i.drawable->draw(ctx);
+    for (auto& pass : overlays_) pass(ctx);
+}
+
+void Renderer::drawFrame() {
+    SDL_SetRenderTarget(sdl_, nullptr);
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    const CameraView view = screenView();
+    // Only the letterbox bars need clearing; the picture is filled by the camera.
+    if (view.viewport != ScreenRect{0, 0, screen_.x, screen_.y}) {
+        SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+        SDL_RenderClear(sdl_);
+    }
+    DrawContext ctx(*this, sdl_, view, screen_);
+    ctx.pushClip(view.viewport);
+    drawWorld(ctx, Camera::main());
+    ctx.popClip();
+    drawGui();
+    ++framesDrawn_;
+    if (framesDrawn_ % 120 == 0) evictUnused();
+}
+
+void Renderer::drawGui() {
+    std::stable_sort(guiCommands_.begin(), guiCommands_.end(),
+                     [](const GuiCommand& a, const GuiCommand& b) { return a.depth > b.depth; });
+    for (const GuiCommand& c : guiCommands_) {
+        int tw = 0, th = 0;
+        SDL_Texture* t = spriteTexture(c.texture, c.rect.height, tw, th);
+        if (!t) continue;
+        modulate(t, c.color);
+        const SDL_FRect dst{c.rect.x, screen_.y - c.rect.y - c.rect.height, c.rect.width,
+                            c.rect.height};
+        SDL_RenderCopyF(sdl_, t, nullptr, &dst);
+    }
+}
+
+RgbImage Renderer::captureScreen() {
+    drawFrame();
+    RgbImage image;
+    image.width = static_cast<int>(screen_.x);
+    image.height = static_cast<int>(screen_.y);
+    image.pixels.resize(std::size_t(image.width) * std::size_t(image.height) * 3);
+    if (SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_RGB24, image.pixels.data(),
+                             image.width * 3) != 0)
+        return {};
+    return image;
+}
+
+bool Renderer::screenshot(const std::filesystem::path& file, std::string& error) {
+    const RgbImage image = captureScreen();
+    if (image.pixels.empty()) {
+        error = std::string("cannot read the screen: ") + SDL_GetError();
+        return false;
+    }
+    return writeImage(image, ImageFormat::Png, file, error);
+}
+
+std::optional<RgbImage> Renderer::renderCamera(const Camera& camera, int width, int height,
+                                               std::string& error) {
+    if (width <= 0 || height <= 0 || width > 8192 || height > 8192) {
+        error = "render target size " + std::to_string(width) + "x" + std::to_string(height) +
+                " is out of range";
+        return std::nullopt;
+    }
+    SDL_Texture* target =
+        SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!target || SDL_SetRenderTarget(sdl_, target) != 0) {
+        error = std::string("cannot make a render target: ") + SDL_GetError();
+        if (target) SDL_DestroyTexture(target);
+        return std::nullopt;
+    }
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    const Vec2 size{float(width), float(height)};
+    DrawContext ctx(*this, sdl_, camera.view({0, 0, size.x, size.y}), size);
+    drawWorld(ctx, &camera);
+    RgbImage image{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 3)};
+    const bool ok = SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_RGB24, image.pixels.data(),
+                                         width * 3) == 0;
+    SDL_SetRenderTarget(sdl_, nullptr);
+    SDL_DestroyTexture(target);
+    if (!ok) {
+        error = std::string("cannot read the render target: ") + SDL_GetError();
+        return std::nullopt;
+    }
+    return image;
+}
+
+SDL_Texture* Renderer::spriteTexture(const Sprite& sprite, float drawnPixelHeight, int& width,
+                                     int& height) {
+    const SpriteData* data = sprite.data();
+    if (!data) return nullptr;
+    const std::string id = std::to_string(reinterpret_cast<std::uintptr_t>(data)) + "/";
+    // Drawn at exactly its raster size a sprite takes the software renderer's fast unscaled
+    // blit, so a sprite is rasterised at the size it shows unless it is being resized.
+    int step = data->vector ? std::clamp(int(std::lround(drawnPixelHeight)), 1, 4096) : 0;
+    auto it = textures_.find(id + std::to_string(step));
+    if (data->vector && it == textures_.end()) {
+        auto& last = lastRaster_[data];
+        if (last != 0 && last + 1 >= framesDrawn_) {
+            step = ladderStep(drawnPixelHeight);
+            it = textures_.find(id + std::to_string(step));
+        }
+        if (it == textures_.end()) last = std::max<std::uint64_t>(framesDrawn_, 1);
+    }
+    const std::string key = id + std::to_string(step);
+    if (it != textures_.end() && it->second.owner.lock().get() != data) {
+        SDL_DestroyTexture(it->second.texture);
+        textures_.erase(it);
+        it = textures_.end();
+    }
+    if (it == textures_.end()) {
+        SDL_Surface* raster = nullptr;
+        if (data->vector) {
+            const int w = std::max(1, static_cast<int>(std::lround(float(data->width) * step /
+                                                                   std::max(1, data->height))));
+            raster = data->rasterize(w, step);
+        }
+        SDL_Surface* source = raster ? raster : data->surface;
+        if (!source) return nullptr;
+        SDL_Texture* t = SDL_CreateTextureFromSurface(sdl_, source);
+        CachedTexture entry{sprite.shared(), t, source->w, source->h, framesDrawn_};
+        if (raster) SDL_FreeSurface(raster);
+        if (!t) return nullptr;
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        it = textures_.emplace(key, entry).first;
+    }
+    it->second.lastUsed = framesDrawn_;
+    width = it->second.width;
+    height = it->second.height;
+    return it->second.texture;
+}
+
+TTF_Font* Renderer::openFont(const FontData& font, int pixelSize) {
+    const std::string key = font.file.string() + "/" + std::to_string(pixelSize);
+    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+    TTF_Font* f = TTF_OpenFont(font.file.string().c_str(), pixelSize);
+    if (f) fonts_.emplace(key, f);
+    return f;
+}
+
+SDL_Texture* Renderer::textTexture(const Font& font, int pixelSize, std::string_view text,
+                                   int wrapWidth, TextAnchor anchor, int& width, int& height) {
+    pixelSize = std::clamp(pixelSize, 1, 1024);
+    const int column = static_cast<int>(anchor) % 3;
+    const std::string key = "text/" + font.data()->file.string() + "/" + std::to_string(pixelSize) +
+                            "/" + std::to_string(wrapWidth) + "/" + std::to_string(column) + "/" +
+                            std::string(text);
+    auto it = textures_.find(key);
+    if (it == textures_.end()) {
+        TTF_Font* f = openFont(*font.data(), pixelSize);
+        if (!f) return nullptr;
+        TTF_SetFontWrappedAlign(f, column == 0   ? TTF_WRAPPED_ALIGN_LEFT
+                                   : column == 1 ? TTF_WRAPPED_ALIGN_CENTER
+                                                 : TTF_WRAPPED_ALIGN_RIGHT);
+        const std::string owned(text);
+        SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(
+            f, owned.c_str(), SDL_Color{255, 255, 255, 255}, std::max(0, wrapWidth));
+        if (!s) return nullptr;
+        SDL_Texture* t = SDL_CreateTextureFromSurface(sdl_, s);
+        CachedTexture entry{{}, t, s->w, s->h, framesDrawn_};
+        SDL_FreeSurface(s);
+        if (!t) return nullptr;
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        it = textures_.emplace(key, entry).first;
+    }
+    it->second.lastUsed = framesDrawn_;
+    width = it->second.width;
+    height = it->second.height;
+    return it->second.texture;
+}
+
+void Renderer::evictUnused() {
+    std::erase_if(lastRaster_, [this](const auto& e) { return framesDrawn_ - e.second > 600; });
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        const bool isText = it->first.starts_with("text/");
+        const bool orphan = !isText && it->second.owner.expired();
+        if (orphan || framesDrawn_ - it->second.lastUsed > 600) {
+            SDL_DestroyTexture(it->second.texture);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+Renderer* renderer() noexcept {
+    Engine* e = Engine::currentOrNull();
+    return e ? e->find<Renderer>() : nullptr;
+}
+
+}  // namespace platform

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/render/Drawable.hpp"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+typedef struct _TTF_Font TTF_Font;
+
+namespace platform {
+
+class Engine;
+
+// Pixels read back from a render, 24-bit RGB, rows top to bottom.
+struct RgbImage {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> pixels;
+
+    // The colour at (x, y) in screen pixels (origin bottom-left), for tests and tools.
+    [[nodiscard]] Color at(int x, int y) const;
+};
+
+// Image files from read-back pixels.
+enum class ImageFormat { Raw, Jpeg, Png, Ppm };
+// The file's bytes: PNG and JPEG through SDL_image, raw RGB bytes, or PPM ("P6\n{w} {h}\n255\n"
+// then the bytes). Empty with `error` set on failure.
+[[nodiscard]] std::vector<std::uint8_t> encodeImage(const RgbImage& image, ImageFormat format,
+                                                    std::string& error, int jpegQuality = 90);
+bool writeImage(const RgbImage& image, ImageFormat format, const std::filesystem::path& file,
+                std::string& error);
+
+// Draws the frame: the main camera's world (sprites, lines, particles by layer and order), the
+// UI passes, then the immediate-mode GUI pass. Installed by the SDL backend over its SDL
+// renderer; headless it draws only when a picture is asked for.
+class Renderer {
+  public:
+    Renderer(SDL_Renderer* sdl, Vec2 screenSize, bool headless);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Hooks the GUI pass and the frame draw into the engine's render stage.
+    void attach(Engine& engine);
+    // Run when the renderer goes, after its textures: frees the SDL renderer and its window, so
+    // they live exactly as long as the engine service that draws with them.
+    void setOutputRelease(std::function<void()> release) { release_ = std::move(release); }
+
+    [[nodiscard]] Vec2 screenSize() const noexcept { return screen_; }
+    void setScreenSize(Vec2 size) noexcept { screen_ = size; }
+    [[nodiscard]] bool headless() const noexcept { return headless_; }
+    [[nodiscard]] SDL_Renderer* sdl() const noexcept { return sdl_; }
+
+    // Drawn after the world in every camera draw (screen and render targets): the UI canvases.
+    void addOverlayPass(std::function<void(DrawContext&)> pass);
+
+    // Draws the current frame to the screen output now (the GUI pass as last run).
+    void drawFrame();
+    // The current frame as PNG (drawn first, so headless works too).
+    bool screenshot(const std::filesystem::path& file, std::string& error);
+    // The screen as it is now, drawn first.
+    [[nodiscard]] RgbImage captureScreen();
+    // Renders `camera` alone (world and UI, no GUI pass) into an off-screen texture of
+    // `width` x `height` and reads it back.
+    [[nodiscard]] std::optional<RgbImage> renderCamera(const Camera& camera, int width, int height,
+                                                       std::string& error);
+
+    // Immediate-mode GUI state, valid while the OnGUI pass runs.
+    struct GuiState {
+        Color color{};
+        int depth = 0;
+    };
+    [[nodiscard]] GuiState& gui() noexcept { return gui_; }
+    void guiDrawTexture(ScreenRect rect, const Sprite& texture);
+
+    // Textures for the draw primitives, made on first use and dropped when unused a while.
+    SDL_Texture* spriteTexture(const Sprite& sprite, float drawnPixelHeight, int& width,
+                               int& height);
+    SDL_Texture* textTexture(const Font& font, int pixelSize, std::string_view text, int wrapWidth,
+                             TextAnchor anchor, int& width, int& height);
+
+    [[nodiscard]] std::uint64_t framesDrawn() const noexcept { return framesDrawn_; }
+
+  private:
+    struct GuiCommand {
+        ScreenRect rect;
+        Sprite texture;
+        Color color;
+        int depth;
+    };
+    struct CachedTexture {
+        std::weak_ptr<const SpriteData> owner;
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+        std::uint64_t lastUsed = 0;
+    };
+
+    void runGuiPass(Engine& engine);
+    void drawWorld(DrawContext& ctx, const Camera* camera);
+    void drawGui();
+    void evictUnused();
+    TTF_Font* openFont(const FontData& font, int pixelSize);
+
+    SDL_Renderer* sdl_;
+    Vec2 screen_;
+    bool headless_;
+    Engine* engine_ = nullptr;
+    std::vector<std::function<void(DrawContext&)>> overlays_;
+    GuiState gui_;
+    std::vector<GuiCommand> guiCommands_;
+    std::unordered_map<std::string, CachedTexture> textures_;
+    std::unordered_map<std::string, TTF_Font*> fonts_;
+    // The frame in which each vector sprite last needed a new raster.
+    std::unordered_map<const SpriteData*, std::uint64_t> lastRaster_;
+    std::uint64_t framesDrawn_ = 0;
+    std::function<void()> release_;
+    bool ttfStarted_ = false;
+};
+
+// The running engine's renderer, or null (logic-only engines have none).
+[[nodiscard]] Renderer* renderer() noexcept;
+
+}  // namespace platform

@@ -1,0 +1,196 @@
+#include "platform/sdl/SdlBackend.hpp"
+
+#include <SDL.h>
+
+#include "platform/Engine.hpp"
+#include "platform/render/Assets.hpp"
+#include "platform/render/Renderer.hpp"
+#include "platform/ui/UiSystem.hpp"
+
+namespace platform {
+
+namespace {
+std::filesystem::path defaultAssetDir() {
+    char* base = SDL_GetBasePath();
+    std::filesystem::path dir = base ? std::filesystem::path(base) / "assets" : "assets";
+    SDL_free(base);
+    return dir;
+}
+}  // namespace
+
+std::unique_ptr<SdlBackend> SdlBackend::create(Engine& engine, BackendOptions options,
+                                               std::string& error) {
+    if (options.width <= 0 || options.height <= 0) {
+        error = "window size must be positive";
+        return nullptr;
+    }
+    if (options.assetDir.empty()) options.assetDir = defaultAssetDir();
+    std::error_code ec;
+    if (!std::filesystem::is_directory(options.assetDir, ec)) {
+        error = "asset folder \"" + options.assetDir.string() + "\" does not exist";
+        return nullptr;
+    }
+    // One primary pointer: SDL must not turn touches into mouse events or the reverse.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    if (options.headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("cannot start SDL video: ") + SDL_GetError();
+        return nullptr;
+    }
+
+    std::unique_ptr<SdlBackend> backend(new SdlBackend(engine, options));
+    SDL_Renderer* sdl = nullptr;
+    SDL_Surface* canvas = nullptr;
+    if (options.headless) {
+        canvas = SDL_CreateRGBSurfaceWithFormat(0, options.width, options.height, 32,
+                                                SDL_PIXELFORMAT_ARGB8888);
+        sdl = canvas ? SDL_CreateSoftwareRenderer(canvas) : nullptr;
+    } else {
+        backend->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                            SDL_WINDOWPOS_CENTERED, options.width, options.height,
+                                            SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (backend->window_) {
+            if (!options.softwareRenderer)
+                sdl = SDL_CreateRenderer(backend->window_, -1,
+                                         SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+            if (!sdl) sdl = SDL_CreateRenderer(backend->window_, -1, SDL_RENDERER_SOFTWARE);
+        }
+    }
+    if (!sdl) {
+        error = std::string(options.headless ? "cannot make the off-screen picture: "
+                                             : "cannot open a window: ") +
+                SDL_GetError();
+        if (backend->window_) SDL_DestroyWindow(backend->window_);
+        if (canvas) SDL_FreeSurface(canvas);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return nullptr;
+    }
+
+    backend->assets_ = &engine.install(std::make_unique<Assets>(options.assetDir));
+    Renderer& renderer = engine.install(std::make_unique<Renderer>(
+        sdl, Vec2{float(options.width), float(options.height)}, options.headless));
+    SDL_Window* window = backend->window_;
+    renderer.setOutputRelease([sdl, window, canvas] {
+        SDL_DestroyRenderer(sdl);
+        if (window) SDL_DestroyWindow(window);
+        if (canvas) SDL_FreeSurface(canvas);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    });
+    renderer.attach(engine);
+    backend->renderer_ = &renderer;
+    installUi(engine);
+    backend->refreshScreenSize();
+    return backend;
+}
+
+SdlBackend::~SdlBackend() = default;
+
+void SdlBackend::refreshScreenSize() {
+    if (!window_) return;
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_->sdl(), &w, &h) == 0 && w > 0 && h > 0)
+        renderer_->setScreenSize({float(w), float(h)});
+}
+
+Vec2 SdlBackend::toScreen(float x, float y) const {
+    const Vec2 screen = renderer_->screenSize();
+    int w = 0, h = 0;
+    if (window_) SDL_GetWindowSize(window_, &w, &h);
+    // Window points to drawable pixels (they differ on high-DPI screens), then y up.
+    const float sx = w > 0 ? screen.x / float(w) : 1.0f;
+    const float sy = h > 0 ? screen.y / float(h) : 1.0f;
+    return {x * sx, screen.y - y * sy};
+}
+
+void SdlBackend::setFocused(bool focused) {
+    if (focused == focused_) return;
+    focused_ = focused;
+    engine_.clock().setSuspended(!focused);
+    if (focusListener_) focusListener_(focused);
+}
+
+void SdlBackend::pollEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handleEvent(e);
+}
+
+void SdlBackend::handleEvent(const SDL_Event& e) {
+    Input& input = engine_.input();
+    const Vec2 screen = renderer_->screenSize();
+    switch (e.type) {
+        case SDL_QUIT:
+            quit_ = true;
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            setFocused(false);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            setFocused(true);
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    setFocused(false);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    setFocused(true);
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    refreshScreenSize();
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            if (e.type == SDL_MOUSEBUTTONDOWN)
+                input.pointerDown(toScreen(float(e.button.x), float(e.button.y)));
+            else
+                input.pointerUp(toScreen(float(e.button.x), float(e.button.y)));
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            input.pointerMove(toScreen(float(e.motion.x), float(e.motion.y)));
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION: {
+            // Finger positions are 0..1 of the window, top-left origin.
+            const Vec2 at{e.tfinger.x * screen.x, (1 - e.tfinger.y) * screen.y};
+            const auto id = static_cast<long long>(e.tfinger.fingerId);
+            if (e.type == SDL_FINGERDOWN) {
+                if (finger_ != -1) break;
+                finger_ = id;
+                input.pointerDown(at);
+            } else if (id == finger_) {
+                if (e.type == SDL_FINGERUP) {
+                    finger_ = -1;
+                    input.pointerUp(at);
+                } else {
+                    input.pointerMove(at);
+                }
+            }
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (e.key.repeat) break;
+            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
+                input.backKey(e.type == SDL_KEYDOWN);
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlBackend::present() {
+    if (!options_.headless) SDL_RenderPresent(renderer_->sdl());
+}
+
+}  // namespace platform

@@ -1,0 +1,103 @@
+#include <gmock/gmock.h>
+
+#include <vector>
+
+#include "app/CommandLine.hpp"
+
+namespace app {
+namespace {
+
+using ::testing::HasSubstr;
+
+ParsedCommandLine parse(std::vector<std::string_view> args) {
+    return parseCommandLine(args);
+}
+
+TEST(CommandLine, DefaultsWithoutOptions) {
+    const auto parsed = parse({});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    const Options& o = *parsed.options;
+    EXPECT_FALSE(o.headless);
+    EXPECT_EQ(o.fps, 60);
+    EXPECT_FALSE(o.dataDir || o.script || o.trace || o.scene || o.seed || o.maxSeconds);
+    EXPECT_EQ(o.reachabilityOverride(), std::nullopt);
+    EXPECT_EQ(o.ads, platform::AdFill::Fill);
+    EXPECT_FALSE(o.help || o.version);
+    EXPECT_EQ(o.seedOr(1234), 1234u);  // windowed: from the clock
+}
+
+TEST(CommandLine, EveryOptionIsRead) {
+    const auto parsed = parse(
+        {"--headless", "--fps", "30", "--data-dir", "/tmp/glow data", "--network=offline", "--ads",
+         "fail-show", "--script", "demo.script", "--trace", "-", "--scene", "2. Spa Scene",
+         "--seed=18446744073709551615", "--max-seconds", "12.5", "--help", "--version"});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    const Options& o = *parsed.options;
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.fps, 30);
+    EXPECT_EQ(o.dataDir, std::filesystem::path("/tmp/glow data"));
+    EXPECT_EQ(o.reachabilityOverride(), platform::Reachability::NotReachable);
+    EXPECT_EQ(o.ads, platform::AdFill::FailShow);
+    EXPECT_EQ(o.script, std::filesystem::path("demo.script"));
+    EXPECT_EQ(o.trace, std::filesystem::path("-"));
+    EXPECT_EQ(o.scene, "2. Spa Scene");
+    EXPECT_EQ(o.seed, 18446744073709551615u);
+    EXPECT_EQ(o.maxSeconds, 12.5);
+    EXPECT_TRUE(o.help && o.version);
+
+    const auto online = parse({"--network", "online", "--ads=no-fill", "--headless"});
+    ASSERT_TRUE(online.options);
+    EXPECT_EQ(online.options->reachabilityOverride(),
+              platform::Reachability::ReachableViaLocalAreaNetwork);
+    EXPECT_EQ(online.options->ads, platform::AdFill::NoFill);
+    EXPECT_EQ(online.options->seedOr(1234), 1u);  // headless runs repeat
+    EXPECT_EQ(parse({"--network", "auto"}).options->reachabilityOverride(), std::nullopt);
+}
+
+TEST(CommandLine, BadCommandLinesSayWhatIsWrong) {
+    struct Case {
+        std::vector<std::string_view> args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--fast"}, "unknown option \"--fast\""},
+        {{"demo.script"}, "unexpected argument \"demo.script\"; options start with --"},
+        {{"--fps"}, "--fps needs a number of frames per second"},
+        {{"--fps", "0"}, "--fps: \"0\" is not a whole number of at least 1"},
+        {{"--fps", "-5"}, "--fps: \"-5\" is not a whole number of at least 1"},
+        {{"--fps", "60fps"}, "--fps: \"60fps\" is not a whole number"},
+        {{"--fps", "99999999999"}, "--fps: \"99999999999\" is not a whole number"},
+        {{"--script", "--headless"}, "--script needs a script file"},
+        {{"--trace="}, "--trace needs a file"},
+        {{"--network", "wifi"}, "--network: \"wifi\" is not online, offline or auto"},
+        {{"--ads", "always"}, "--ads: \"always\" is not fill, no-fill or fail-show"},
+        {{"--seed", "-1"}, "--seed: \"-1\" is not a whole number of at least 0"},
+        {{"--max-seconds", "0"}, "--max-seconds: \"0\" is not a number of seconds above 0"},
+        {{"--max-seconds", "inf"}, "--max-seconds: \"inf\" is not a number of seconds"},
+        {{"--headless=yes"}, "--headless takes no value"},
+        {{"--scene", "Spa", "--scene", "Menu"}, "--scene is given twice"},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = parse(c.args);
+        EXPECT_FALSE(parsed.options) << c.error;
+        EXPECT_THAT(parsed.error, HasSubstr(c.error));
+    }
+}
+
+TEST(CommandLine, UsageNamesEveryOption) {
+    for (const char* option :
+         {"--headless", "--fps N", "--data-dir DIR", "--network", "--ads", "--script FILE",
+          "--trace FILE", "--scene NAME", "--seed N", "--max-seconds S", "--help", "--version"})
+        EXPECT_THAT(usage(), HasSubstr(option));
+}
+
+TEST(CommandLine, ArgvSkipsTheProgramName) {
+    const char* argv[] = {"glow-salon", "--headless", "--fps", "120"};
+    const auto parsed = parseCommandLine(4, argv);
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_TRUE(parsed.options->headless);
+    EXPECT_EQ(parsed.options->fps, 120);
+}
+
+}  // namespace
+}  // namespace app

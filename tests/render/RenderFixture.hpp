@@ -1,0 +1,47 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/render/Renderer.hpp"
+#include "platform/sdl/SdlBackend.hpp"
+#include "support/TestEngine.hpp"
+
+namespace platform::test {
+
+// A headless SDL backend (dummy video driver, off-screen picture) on the test engine, reading
+// the build's assets.
+inline std::unique_ptr<SdlBackend> headlessBackend(Engine& engine, int width = 1920,
+                                                   int height = 1080) {
+    BackendOptions options;
+    options.headless = true;
+    options.width = width;
+    options.height = height;
+    options.assetDir = GLOW_ASSET_DIR;
+    std::string error;
+    auto backend = SdlBackend::create(engine, options, error);
+    if (!backend) ADD_FAILURE() << error;
+    return backend;
+}
+
+inline Sprite loadSprite(SdlBackend& backend, const std::string& reference) {
+    std::string error;
+    Sprite s = backend.assets().sprite(reference, error);
+    if (s.empty()) ADD_FAILURE() << error;
+    return s;
+}
+
+// Colours read back from 8-bit pixels match within a couple of steps.
+inline ::testing::AssertionResult near(Color actual, Color expected, float tolerance = 3 / 255.0f) {
+    const bool ok = std::abs(actual.r - expected.r) <= tolerance &&
+                    std::abs(actual.g - expected.g) <= tolerance &&
+                    std::abs(actual.b - expected.b) <= tolerance;
+    if (ok) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "got (" << actual.r << ", " << actual.g << ", " << actual.b << ") expected ("
+           << expected.r << ", " << expected.g << ", " << expected.b << ")";
+}
+
+}  // namespace platform::test
