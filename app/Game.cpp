@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "analytics/AnalyticsTypes.hpp"
+#include "app/SampleScript.hpp"
 #include "core/CoreTypes.hpp"
 #include "monetisation/MonetisationTypes.hpp"
 #include "platform/Engine.hpp"
@@ -73,6 +74,7 @@ void registerTypes(ComponentRegistry& registry) {
     registerCoreTypes(registry);
     registerAnalyticsTypes(registry);
     registerMonetisationTypes(registry);
+    registry.add<SampleScript>();
 }
 
 std::uint64_t clockSeed() {
@@ -164,6 +166,11 @@ int runGame(const Options& options) {
     const std::filesystem::path assets = assetFolder();
     BackendOptions backendOptions;
     backendOptions.headless = options.headless;
+    if (options.headless) {
+        // Headless pictures are taken at the design resolution.
+        backendOptions.width = 1920;
+        backendOptions.height = 1080;
+    }
     backendOptions.assetDir = assets;
     std::string error;
     auto backend = SdlBackend::create(engine, backendOptions, error);
@@ -221,7 +228,8 @@ int runGame(const Options& options) {
         backend->present();
         ranSeconds += dt;
         if (backend->quitRequested() ||
-            (options.maxSeconds && ranSeconds >= *options.maxSeconds && !engine.quitRequested()))
+            (options.maxSeconds && ranSeconds + 1e-9 >= *options.maxSeconds &&
+             !engine.quitRequested()))
             engine.device().quit();
     };
 

@@ -34,9 +34,13 @@ TEST_F(AdThreads, SdkThreadEventsAreHandledOnTheMainThreadInArrivalOrder) {
                                              "info: RewardedAdOpening event received"));
 
     // The whole round of a rewarded ad while another thread keeps raising banner events.
-    std::atomic<bool> stop{false};
-    std::thread noise([&] {
-        while (!stop) MobAdsNetwork::bannerView->opening.raise();
+    logs.clear();
+    constexpr int noiseEvents = 300;
+    std::thread noise([] {
+        for (int i = 0; i < noiseEvents; ++i) {
+            MobAdsNetwork::bannerView->opening.raise();
+            std::this_thread::yield();
+        }
     });
     int success = 0, fail = 0;
     w.ShowRewardedAd([&] { ++success; }, [&] { ++fail; });
@@ -47,9 +51,9 @@ TEST_F(AdThreads, SdkThreadEventsAreHandledOnTheMainThreadInArrivalOrder) {
     frames(5);
     network.closeShownAd();
     seconds(1);
-    stop = true;
     noise.join();
     frames(1);
+    EXPECT_EQ(logged("info: HandleAdOpened event received"), std::size_t{noiseEvents});
     EXPECT_EQ(success, 1);
     EXPECT_EQ(fail, 0);
     EXPECT_FALSE(offMain);
