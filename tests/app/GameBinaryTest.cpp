@@ -19,20 +19,25 @@ struct GameRun {
     std::string trace;
 };
 
+// Runs a shell command; its exit status and everything it printed.
+GameRun runCommand(const std::string& command) {
+    GameRun run;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
+    const int raw = pclose(pipe);
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return run;
+}
+
 class GameBinary : public ::testing::Test {
   protected:
     GameRun play(const std::string& script, const std::string& extraOptions = "") {
         writeFile(dir_ / "test.script", script);
-        const std::string command = std::string("'") + GLOW_BINARY + "' --headless --data-dir '" +
-                                    (dir_ / "data").string() + "' --script '" +
-                                    (dir_ / "test.script").string() + "' --trace '" +
-                                    (dir_ / "trace.jsonl").string() + "' " + extraOptions + " 2>&1";
-        GameRun run;
-        FILE* pipe = popen(command.c_str(), "r");
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
-        const int raw = pclose(pipe);
-        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        GameRun run =
+            runCommand(std::string("'") + GLOW_BINARY + "' --headless --data-dir '" +
+                       (dir_ / "data").string() + "' --script '" + (dir_ / "test.script").string() +
+                       "' --trace '" + (dir_ / "trace.jsonl").string() + "' " + extraOptions);
         run.trace = readFile(dir_ / "trace.jsonl");
         return run;
     }
