@@ -86,7 +86,7 @@ void parseInto(Options& o, std::span<const std::string_view> args) {
                 throw BadOption{"--network: " + inQuotes(v) + " is not online, offline or auto"};
         } else if (arg == "--ads") {
             const std::string_view v = value("fill, no-fill or fail-show");
-            const auto fill = platform::parseAdFill(v);
+            const auto fill = platform::parseAdBehaviour(v);
             if (!fill)
                 throw BadOption{"--ads: " + inQuotes(v) + " is not fill, no-fill or fail-show"};
             o.ads = *fill;

@@ -21,7 +21,7 @@ struct Options {
     std::optional<std::filesystem::path> dataDir;
     // Nothing for `auto`: reachability is detected.
     std::optional<bool> online;
-    platform::AdFill ads = platform::AdFill::Fill;
+    platform::AdBehaviour ads = platform::AdBehaviour::Fill;
     std::optional<std::filesystem::path> script;
     // A file, or "-" for standard output.
     std::optional<std::filesystem::path> trace;

@@ -9,10 +9,12 @@
 #include <memory>
 
 #include "analytics/AnalyticsTypes.hpp"
+#include "app/AdScreenPainter.hpp"
 #include "app/SampleScript.hpp"
 #include "core/CoreTypes.hpp"
 #include "monetisation/MonetisationTypes.hpp"
 #include "platform/Engine.hpp"
+#include "platform/ads/TestAdNetwork.hpp"
 #include "platform/analytics/AnalyticsService.hpp"
 #include "platform/audio/AudioService.hpp"
 #include "platform/audio/AudioTypes.hpp"
@@ -104,9 +106,13 @@ void showLoadError(World& world, const std::string& scene,
     text.color = {1, 0.85f, 0.9f, 1};
 }
 
-AutomationHooks automationHooks(SdlBackend& backend, const std::function<void()>& frame) {
+AutomationHooks automationHooks(SdlBackend& backend, TestAdNetwork& ads,
+                                const std::function<void()>& frame) {
     AutomationHooks hooks;
     hooks.runFrame = frame;
+    hooks.setAds = [&ads](AdBehaviour behaviour) { ads.setBehaviour(behaviour); };
+    hooks.closeAd = [&ads] { ads.closeShownAd(); };
+    hooks.rewardAd = [&ads] { ads.rewardShownAd(); };
     // A canvas object's rectangle, else a collider's centre, else a sprite's.
     hooks.screenPoint = [](const GameObject& o) -> std::optional<Vec2> {
         if (o.getComponent<RectTransform>()) return renderScreenPoint(o);
@@ -185,6 +191,10 @@ int runGame(const Options& options) {
         return std::nullopt;
     });
     installAnalytics(engine);
+    TestAdNetwork& ads = installTestAdNetwork(engine, options.ads);
+    backend->renderer().addScreenPass([&ads, &backend](DrawContext& ctx) {
+        paintAdScreen(ctx, ads.screen(), backend->assets().defaultFont());
+    });
     registerTypes(engine.registry());
 
     BuildList build = loadBuildList(assets / "scenes", engine.registry());
@@ -235,7 +245,8 @@ int runGame(const Options& options) {
 
     std::optional<ScriptDriver> driver;
     if (script) {
-        driver.emplace(engine, std::move(*script), automationHooks(*backend, frame), std::cout);
+        driver.emplace(engine, std::move(*script), automationHooks(*backend, ads, frame),
+                       std::cout);
         if (ScriptOutcome setup = driver->runSetup(); setup.status != ScriptOutcome::passed) {
             std::fprintf(stderr, "%s\n", setup.message.c_str());
             return setup.status;

@@ -11,25 +11,6 @@
 
 namespace platform {
 
-std::optional<AdBehaviour> parseAdBehaviour(std::string_view text) noexcept {
-    if (text == "fill") return AdBehaviour::Fill;
-    if (text == "no-fill") return AdBehaviour::NoFill;
-    if (text == "fail-show") return AdBehaviour::FailShow;
-    return std::nullopt;
-}
-
-std::string_view toString(AdBehaviour behaviour) noexcept {
-    switch (behaviour) {
-        case AdBehaviour::Fill:
-            return "fill";
-        case AdBehaviour::NoFill:
-            return "no-fill";
-        case AdBehaviour::FailShow:
-            return "fail-show";
-    }
-    return "?";
-}
-
 // The SDK thread. Jobs wait for their due time in engine real time and run only in a delivery
 // round, which the main thread opens and waits out; so nothing arrives between rounds and the
 // order of events never depends on how the threads happen to run.

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ads/AdBehaviour.hpp"
 #include "platform/ads/AdNetwork.hpp"
 #include "platform/render/Screen.hpp"
 
@@ -12,13 +13,7 @@ namespace platform {
 
 class Engine;
 
-// How the built-in test network answers: every load fills; every load fails ("no fill"); or
-// loads fill but full-screen ads fail to show. Banners show in both fill modes.
-enum class AdBehaviour { Fill, NoFill, FailShow };
 
-// "fill", "no-fill", "fail-show": the words of `--ads` and of the script's `ads` command.
-[[nodiscard]] std::optional<AdBehaviour> parseAdBehaviour(std::string_view text) noexcept;
-[[nodiscard]] std::string_view toString(AdBehaviour behaviour) noexcept;
 
 // The ad network's published test ad units: the defaults of the game's unit settings.
 namespace testAdUnits {

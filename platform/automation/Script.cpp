@@ -8,25 +8,6 @@
 
 namespace platform {
 
-std::optional<AdFill> parseAdFill(std::string_view text) noexcept {
-    if (text == "fill") return AdFill::Fill;
-    if (text == "no-fill") return AdFill::NoFill;
-    if (text == "fail-show") return AdFill::FailShow;
-    return std::nullopt;
-}
-
-std::string_view toString(AdFill fill) noexcept {
-    switch (fill) {
-        case AdFill::Fill:
-            return "fill";
-        case AdFill::NoFill:
-            return "no-fill";
-        case AdFill::FailShow:
-            return "fail-show";
-    }
-    return "?";
-}
-
 bool Command::isSetting() const noexcept {
     switch (kind) {
         case Kind::PrefSet:
@@ -344,7 +325,7 @@ Command parseCommand(LineParser& p, const std::string& name) {
         c.flag = v == "true";
     } else if (name == "ads") {
         c.kind = K::Ads;
-        const auto fill = parseAdFill(p.take("fill, no-fill or fail-show"));
+        const auto fill = parseAdBehaviour(p.take("fill, no-fill or fail-show"));
         if (!fill) throw Malformed{"ads takes fill, no-fill or fail-show"};
         c.ads = *fill;
     } else if (name == "ad") {

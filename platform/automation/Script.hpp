@@ -7,15 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ads/AdBehaviour.hpp"
 #include "platform/automation/TraceRecorder.hpp"
 #include "platform/scene/Math.hpp"
 
 namespace platform {
-
-// What the built-in test ad network does with requests (`--ads`, the script's `ads`).
-enum class AdFill { Fill, NoFill, FailShow };
-[[nodiscard]] std::optional<AdFill> parseAdFill(std::string_view text) noexcept;
-[[nodiscard]] std::string_view toString(AdFill fill) noexcept;
 
 // How a script names an object: name:, path:, tag:T#N, field:C.f[N], bound:Op#N, then any
 // number of /N child steps.
@@ -78,7 +74,7 @@ struct Command {
     std::string word;   // pref-set key, screenshot file, say text
     int value = 0;      // pref-set
     bool flag = false;  // online
-    AdFill ads = AdFill::Fill;
+    AdBehaviour ads = AdBehaviour::Fill;
     std::vector<Command> body;  // while
 
     // Commands that take effect before the first frame when they lead the script.

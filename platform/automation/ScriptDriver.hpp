@@ -29,7 +29,7 @@ struct AutomationHooks {
     std::function<Vec2(Vec3)> worldToScreen;
     // Writes the current frame as PNG; false with `error` saying why.
     std::function<bool(const std::filesystem::path&, std::string& error)> screenshot;
-    std::function<void(AdFill)> setAds;
+    std::function<void(AdBehaviour)> setAds;
     // Close the ad shown now / pay out the shown rewarded ad and close it; no-ops without an ad.
     std::function<void()> closeAd;
     std::function<void()> rewardAd;

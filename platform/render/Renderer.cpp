@@ -254,6 +254,10 @@ void Renderer::addOverlayPass(std::function<void(DrawContext&)> pass) {
     overlays_.push_back(std::move(pass));
 }
 
+void Renderer::addScreenPass(std::function<void(DrawContext&)> pass) {
+    screenPasses_.push_back(std::move(pass));
+}
+
 void Renderer::runGuiPass(Engine& engine) {
     guiCommands_.clear();
     gui_ = {};
@@ -310,6 +314,12 @@ void Renderer::drawFrame() {
     drawWorld(ctx, Camera::main());
     ctx.popClip();
     drawGui();
+    if (!screenPasses_.empty()) {
+        // One world unit is one screen pixel here.
+        DrawContext screen(*this, sdl_, CameraView{{0, 0, screen_.x, screen_.y}, screen_ * 0.5f, 1},
+                           screen_);
+        for (auto& pass : screenPasses_) pass(screen);
+    }
     ++framesDrawn_;
     if (framesDrawn_ % 120 == 0) evictUnused();
 }

@@ -60,6 +60,9 @@ class Renderer {
 
     // Drawn after the world in every camera draw (screen and render targets): the UI canvases.
     void addOverlayPass(std::function<void(DrawContext&)> pass);
+    // Drawn last on the screen output only, over the GUI pass, with positions in screen pixels
+    // (origin bottom-left): the ad network's banner and full-screen ads.
+    void addScreenPass(std::function<void(DrawContext&)> pass);
 
     // Draws the current frame to the screen output now (the GUI pass as last run).
     void drawFrame();
@@ -113,6 +116,7 @@ class Renderer {
     bool headless_;
     Engine* engine_ = nullptr;
     std::vector<std::function<void(DrawContext&)>> overlays_;
+    std::vector<std::function<void(DrawContext&)>> screenPasses_;
     GuiState gui_;
     std::vector<GuiCommand> guiCommands_;
     std::unordered_map<std::string, CachedTexture> textures_;

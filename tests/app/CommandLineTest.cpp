@@ -21,7 +21,7 @@ TEST(CommandLine, DefaultsWithoutOptions) {
     EXPECT_EQ(o.fps, 60);
     EXPECT_FALSE(o.dataDir || o.script || o.trace || o.scene || o.seed || o.maxSeconds);
     EXPECT_EQ(o.reachabilityOverride(), std::nullopt);
-    EXPECT_EQ(o.ads, platform::AdFill::Fill);
+    EXPECT_EQ(o.ads, platform::AdBehaviour::Fill);
     EXPECT_FALSE(o.help || o.version);
     EXPECT_EQ(o.seedOr(1234), 1234u);  // windowed: from the clock
 }
@@ -37,7 +37,7 @@ TEST(CommandLine, EveryOptionIsRead) {
     EXPECT_EQ(o.fps, 30);
     EXPECT_EQ(o.dataDir, std::filesystem::path("/tmp/glow data"));
     EXPECT_EQ(o.reachabilityOverride(), platform::Reachability::NotReachable);
-    EXPECT_EQ(o.ads, platform::AdFill::FailShow);
+    EXPECT_EQ(o.ads, platform::AdBehaviour::FailShow);
     EXPECT_EQ(o.script, std::filesystem::path("demo.script"));
     EXPECT_EQ(o.trace, std::filesystem::path("-"));
     EXPECT_EQ(o.scene, "2. Spa Scene");
@@ -49,7 +49,7 @@ TEST(CommandLine, EveryOptionIsRead) {
     ASSERT_TRUE(online.options);
     EXPECT_EQ(online.options->reachabilityOverride(),
               platform::Reachability::ReachableViaLocalAreaNetwork);
-    EXPECT_EQ(online.options->ads, platform::AdFill::NoFill);
+    EXPECT_EQ(online.options->ads, platform::AdBehaviour::NoFill);
     EXPECT_EQ(online.options->seedOr(1234), 1u);  // headless runs repeat
     EXPECT_EQ(parse({"--network", "auto"}).options->reachabilityOverride(), std::nullopt);
 }
