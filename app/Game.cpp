@@ -10,6 +10,7 @@
 
 #include "analytics/AnalyticsTypes.hpp"
 #include "app/AdScreenPainter.hpp"
+#include "app/LoadErrorScreen.hpp"
 #include "app/SampleScript.hpp"
 #include "core/CoreTypes.hpp"
 #include "monetisation/MonetisationTypes.hpp"
@@ -28,8 +29,6 @@
 #include "platform/scene/SceneLoader.hpp"
 #include "platform/sdl/SdlBackend.hpp"
 #include "platform/ui/Button.hpp"
-#include "platform/ui/Canvas.hpp"
-#include "platform/ui/Image.hpp"
 #include "platform/ui/RectTransform.hpp"
 #include "platform/ui/ScreenPoint.hpp"
 #include "platform/ui/Slider.hpp"
@@ -85,25 +84,6 @@ std::uint64_t clockSeed() {
 
 void printProblems(const std::vector<std::string>& problems) {
     for (const auto& p : problems) std::fprintf(stderr, "glow-salon: %s\n", p.c_str());
-}
-
-// A scene that fails to load while the game runs: the current scene stays, covered by a panel
-// that says what went wrong (the log has every message).
-void showLoadError(World& world, const std::string& scene,
-                   const std::vector<std::string>& problems) {
-    GameObject& canvasObject = world.createObject("LoadErrorScreen");
-    canvasObject.addComponent<Canvas>().sortingOrder = 10000;
-    GameObject& dim = world.createObject("Dim", &canvasObject);
-    dim.addComponent<RectTransform>().size = {1920, 1080};
-    dim.addComponent<Image>().color = {0.12f, 0.08f, 0.14f, 0.92f};  // blocks touches below
-    GameObject& label = world.createObject("Message", &canvasObject);
-    label.addComponent<RectTransform>().size = {1600, 800};
-    auto& text = label.addComponent<Text>();
-    text.text = "\"" + scene + "\" could not be loaded.\n\n" + problems.front();
-    if (problems.size() > 1)
-        text.text += "\n(and " + std::to_string(problems.size() - 1) + " more in the log)";
-    text.fontSize = 40;
-    text.color = {1, 0.85f, 0.9f, 1};
 }
 
 AutomationHooks automationHooks(SdlBackend& backend, TestAdNetwork& ads,
