@@ -67,7 +67,9 @@ std::filesystem::path assetFolder() {
     return dir;
 }
 
-void registerTypes(ComponentRegistry& registry) {
+}  // namespace
+
+void registerGameTypes(ComponentRegistry& registry) {
     registerRenderTypes(registry);
     registerUiTypes(registry);
     registerAudioTypes(registry);
@@ -77,6 +79,8 @@ void registerTypes(ComponentRegistry& registry) {
     registerMonetisationTypes(registry);
     registry.add<SampleScript>();
 }
+
+namespace {
 
 std::uint64_t clockSeed() {
     return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -175,7 +179,7 @@ int runGame(const Options& options) {
     backend->renderer().addScreenPass([&ads, &backend](DrawContext& ctx) {
         paintAdScreen(ctx, ads.screen(), backend->assets().defaultFont());
     });
-    registerTypes(engine.registry());
+    registerGameTypes(engine.registry());
 
     BuildList build = loadBuildList(assets / "scenes", engine.registry());
     if (!build.problems.empty()) {

@@ -30,14 +30,27 @@ GameRun runCommand(const std::string& command) {
     return run;
 }
 
+// A shell command that runs `binary` with these arguments, each quoted.
+std::string gameCommand(const std::filesystem::path& binary, const std::vector<std::string>& args) {
+    std::string command = "'";
+    command.append(binary.string()).append("'");
+    for (const auto& a : args) command.append(" '").append(a).append("'");
+    return command;
+}
+
 class GameBinary : public ::testing::Test {
   protected:
-    GameRun play(const std::string& script, const std::string& extraOptions = "") {
+    GameRun play(const std::string& script, std::vector<std::string> extraOptions = {}) {
         writeFile(dir_ / "test.script", script);
-        GameRun run =
-            runCommand(std::string("'") + GLOW_BINARY + "' --headless --data-dir '" +
-                       (dir_ / "data").string() + "' --script '" + (dir_ / "test.script").string() +
-                       "' --trace '" + (dir_ / "trace.jsonl").string() + "' " + extraOptions);
+        std::vector<std::string> args = {"--headless",
+                                         "--data-dir",
+                                         (dir_ / "data").string(),
+                                         "--script",
+                                         (dir_ / "test.script").string(),
+                                         "--trace",
+                                         (dir_ / "trace.jsonl").string()};
+        args.insert(args.end(), extraOptions.begin(), extraOptions.end());
+        GameRun run = runCommand(gameCommand(GLOW_BINARY, args));
         run.trace = readFile(dir_ / "trace.jsonl");
         return run;
     }
@@ -69,19 +82,21 @@ expect scene Sample
 TEST_F(GameBinary, FailedExpectationsAndBadInputGiveTheirStatusAndMessage) {
     struct Case {
         const char* script;
-        const char* options;
+        std::vector<std::string> options;
         int status;
         const char* message;
     };
     const Case cases[] = {
-        {"wait 0.5\nuntil scene Elsewhere 2\n", "", 1,
+        {"wait 0.5\nuntil scene Elsewhere 2\n",
+         {},
+         1,
          "test.script:2: until scene Elsewhere did not hold within 2 s; seen: the active scene "
          "is \"Sample\""},
-        {"expect field SampleScript.sparkles 3\n", "", 1, "test.script:1:"},
-        {"mark\nexpect trace sound\n", "", 1, "test.script:2:"},
-        {"wait 1\nfrobnicate now\n", "", 2, "test.script:2:"},
-        {"frames 1\n", "--fps zero", 2, "--fps"},
-        {"frames 1\n", "--scene Nowhere", 2, "Nowhere"},
+        {"expect field SampleScript.sparkles 3\n", {}, 1, "test.script:1:"},
+        {"mark\nexpect trace sound\n", {}, 1, "test.script:2:"},
+        {"wait 1\nfrobnicate now\n", {}, 2, "test.script:2:"},
+        {"frames 1\n", {"--fps", "zero"}, 2, "--fps"},
+        {"frames 1\n", {"--scene", "Nowhere"}, 2, "Nowhere"},
     };
     for (const Case& c : cases) {
         const GameRun run = play(c.script, c.options);
@@ -91,10 +106,11 @@ TEST_F(GameBinary, FailedExpectationsAndBadInputGiveTheirStatusAndMessage) {
 }
 
 TEST_F(GameBinary, MaxSecondsEndsAHeadlessRunWithoutAScript) {
-    const std::string command = std::string("'") + GLOW_BINARY + "' --headless --max-seconds 2 " +
-                                "--data-dir '" + (dir_ / "data").string() + "' --trace '" +
-                                (dir_ / "trace.jsonl").string() + "'";
-    EXPECT_EQ(runCommand(command).status, 0);
+    EXPECT_EQ(runCommand(gameCommand(GLOW_BINARY, {"--headless", "--max-seconds", "2", "--data-dir",
+                                                   (dir_ / "data").string(), "--trace",
+                                                   (dir_ / "trace.jsonl").string()}))
+                  .status,
+              0);
     const std::string trace = readFile(dir_ / "trace.jsonl");
     EXPECT_THAT(trace, HasSubstr(R"("kind":"quit")"));
     EXPECT_THAT(trace, HasSubstr(R"("frame":119,)"));
@@ -107,10 +123,9 @@ TEST_F(GameBinary, BrokenSceneDataAtStartExitsWithStatus3AndTheLoadersMessage) {
     fs::copy(GLOW_ASSET_DIR, dir_ / "assets", fs::copy_options::recursive);
     writeFile(dir_ / "assets/scenes/sample.json",
               R"({"objects": [{"name": "Girl", "components": [{"type": "Mirror"}]}]})");
-    const std::string command = "'" + (dir_ / "glow-salon").string() +
-                                "' --headless --max-seconds 1 --data-dir '" +
-                                (dir_ / "data").string() + "'";
-    const GameRun run = runCommand(command);
+    const GameRun run =
+        runCommand(gameCommand(dir_ / "glow-salon", {"--headless", "--max-seconds", "1",
+                                                     "--data-dir", (dir_ / "data").string()}));
     EXPECT_EQ(run.status, 3) << run.output;
     EXPECT_THAT(run.output, HasSubstr("sample.json: objects[0].components[0]"));
     EXPECT_THAT(run.output, HasSubstr("Mirror"));

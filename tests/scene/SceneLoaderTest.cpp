@@ -342,16 +342,5 @@ TEST_F(SceneFiles, BrokenBuildListsAreErrors) {
                 ElementsAre(HasSubstr("build.json: cannot read the build list")));
 }
 
-TEST_F(SceneFiles, TheSampleSceneOfTheBuildListLoads) {
-    BuildList list =
-        loadBuildList(std::filesystem::path(GLOW_SOURCE_DIR) / "assets/scenes", engine_.registry());
-    ASSERT_THAT(list.problems, IsEmpty());
-    ASSERT_FALSE(list.scenes.empty());
-    const std::string first = list.scenes[0].name;
-    engine_.scenes().setBuildList(std::move(list.scenes));
-    EXPECT_THAT(engine_.scenes().loadNow(first), IsEmpty());
-    EXPECT_FALSE(world().roots().empty());
-}
-
 }  // namespace
 }  // namespace platform::test
