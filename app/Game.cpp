@@ -12,6 +12,7 @@
 #include "app/AdScreenPainter.hpp"
 #include "app/LoadErrorScreen.hpp"
 #include "app/SampleScript.hpp"
+#include "audio/SoundTypes.hpp"
 #include "core/CoreTypes.hpp"
 #include "monetisation/MonetisationTypes.hpp"
 #include "platform/Engine.hpp"
@@ -75,6 +76,7 @@ void registerGameTypes(ComponentRegistry& registry) {
     registerAudioTypes(registry);
     registerPhysicsTypes(registry);
     registerCoreTypes(registry);
+    registerSoundTypes(registry);
     registerAnalyticsTypes(registry);
     registerMonetisationTypes(registry);
     registry.add<SampleScript>();
