@@ -1,5 +1,10 @@
 #include "audio/SoundTypes.hpp"
 
+#include "audio/SettingScript.hpp"
+#include "audio/SoundManager.hpp"
 #include "platform/scene/ComponentRegistry.hpp"
 
-void registerSoundTypes(platform::ComponentRegistry& registry) { (void)registry; }
+void registerSoundTypes(platform::ComponentRegistry& registry) {
+    registry.add<SoundManager>();
+    registry.add<SettingScript>();
+}

@@ -109,6 +109,11 @@ T* Component::getComponent() const {
     return owner_->getComponent<T>();
 }
 
+// Shows or hides the object a scene reference names; an empty reference does nothing.
+inline void setActive(const Ref<GameObject>& object, bool active) {
+    if (GameObject* o = object.get()) o->setActive(active);
+}
+
 }  // namespace platform
 
 // Component types (and GameObject::addComponent<T>) are defined there; it needs GameObject.

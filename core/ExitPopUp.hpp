@@ -1,0 +1,38 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/audio/AudioClip.hpp"
+#include "platform/audio/AudioSource.hpp"
+#include "platform/scene/GameObject.hpp"
+
+// The back key's confirmation pop-up: Yes quits the app, No returns to the scene.
+class ExitPopUp : public platform::Component {
+  public:
+    platform::Ref<platform::GameObject> ExitPopBg;
+    platform::Ref<platform::GameObject> blackTexture;
+    // Hidden while the pop-up is shown.
+    std::vector<platform::Ref<platform::GameObject>> arrayOfButtonsToHide;
+    platform::Ref<platform::AudioSource> buttonAudioSource;
+    platform::AudioClip buttonClickSound;
+
+    void Start();
+    void Update();
+    void YesButton();
+    void NoButton();
+    void validate(platform::FieldContext& ctx) const;
+
+    template <class S>
+    static void describe(S& s) {
+        s.field("ExitPopBg", &ExitPopUp::ExitPopBg);
+        s.field("blackTexture", &ExitPopUp::blackTexture);
+        s.field("arrayOfButtonsToHide", &ExitPopUp::arrayOfButtonsToHide);
+        s.field("buttonAudioSource", &ExitPopUp::buttonAudioSource);
+        s.field("buttonClickSound", &ExitPopUp::buttonClickSound);
+        s.op("YesButton", &ExitPopUp::YesButton);
+        s.op("NoButton", &ExitPopUp::NoButton);
+    }
+
+  private:
+    void setListedShown(bool shown);
+};

@@ -1,0 +1,100 @@
+#include "monetisation/AdsScript.hpp"
+
+#include <algorithm>
+
+#include "audio/SettingScript.hpp"
+#include "core/GameManager.hpp"
+#include "core/PreferenceKeys.hpp"
+#include "monetisation/MobAdsNetwork.hpp"
+#include "platform/Engine.hpp"
+
+namespace {
+
+constexpr char mainMenuScene[] = "1. Main Menu Scene";
+
+// The wrapper of the run; a scene without one gets an error instead of a crash.
+MobAdsNetwork* wrapper() {
+    MobAdsNetwork* w = MobAdsNetwork::instance.get();
+    if (!w) platform::log().error("AdsScript: no MobAdsNetwork in the scene; ad call skipped");
+    return w;
+}
+
+}  // namespace
+
+void AdsScript::Start() {
+    if (platform::scenes().activeSceneName() == mainMenuScene) {
+        if (platform::device().isInternetReachable()) {
+            platform::prefs().setInt(PreferenceKeys::ConsentSet, 1);
+            if (auto* w = wrapper()) w->InitializeAds();
+            GameManager::mobAdsInitialized = true;
+        }
+        HideButtons();
+        if (platform::prefs().getInt(PreferenceKeys::Consent) == 0 && GameManager::showPopUp)
+            startCoroutine(PopUpSequence());
+        else
+            RestoreButtons();
+    }
+    if (!GameManager::mobAdsInitialized) return;
+    if (!showBannerAd) {
+        if (auto* w = wrapper()) w->HideBanner();
+        GameManager::isBannerHide = true;
+    } else if (GameManager::isBannerHide) {
+        if (auto* w = wrapper()) w->showBanner();
+        GameManager::isBannerHide = false;
+    }
+    if (!platform::device().isInternetReachable()) GameManager::showAds = false;
+}
+
+platform::Routine AdsScript::PopUpSequence() {
+    co_await platform::waitSeconds(1);
+    SetEffectVolumes(0);
+    setActive(personalizeObjectPopUp, true);
+    setActive(websiteButton, false);
+    setActive(exitPopUp, false);
+    platform::time().setTimeScale(0);
+}
+
+void AdsScript::PrivacyPolicyButtonPressed() {
+    HideButtons();
+    setActive(personalizeObjectPopUp, true);
+    platform::time().setTimeScale(0);
+    setActive(exitPopUp, false);
+}
+
+void AdsScript::PrivacyPolicyPopUpButtonPressed() {
+    setActive(personalizeObjectPopUp, false);
+    setActive(websiteButton, true);
+    RestoreButtons();
+    setActive(exitPopUp, true);
+    platform::prefs().setInt(PreferenceKeys::Consent, 1);
+    platform::time().setTimeScale(1);
+    // A fixed level, not the one the effects had before the pop-up.
+    SetEffectVolumes(0.5f);
+}
+
+void AdsScript::WebsiteButtonPressed() {
+    platform::device().openUrl(websiteLink);
+}
+
+void AdsScript::HideButtons() {
+    for (std::size_t i = 0; i < UIButtons.size(); ++i) {
+        platform::GameObject* button = UIButtons[i].get();
+        if (!button) continue;
+        if (!button->activeSelf()) buttonsWhichAreFalse.push_back(static_cast<int>(i));
+        button->setActive(false);
+    }
+}
+
+void AdsScript::RestoreButtons() {
+    for (std::size_t i = 0; i < UIButtons.size(); ++i) {
+        if (std::find(buttonsWhichAreFalse.begin(), buttonsWhichAreFalse.end(),
+                      static_cast<int>(i)) == buttonsWhichAreFalse.end())
+            setActive(UIButtons[i], true);
+    }
+}
+
+void AdsScript::SetEffectVolumes(float volume) {
+    audios = sweepAudioSources();
+    for (const auto& source : audios)
+        if (audioRoleOf(*source) == AudioRole::Effect) source->setVolume(volume);
+}
