@@ -63,6 +63,18 @@ GameObject* objectOf(Object* object) noexcept {
     return nullptr;
 }
 
+bool splitComponentIndex(std::string& path, std::size_t& index) {
+    index = 0;
+    const auto hash = path.rfind('#');
+    if (hash == std::string::npos) return true;
+    const char* first = path.data() + hash + 1;
+    const char* last = path.data() + path.size();
+    auto [end, ec] = std::from_chars(first, last, index);
+    if (ec != std::errc{} || end != last || first == last) return false;
+    path.erase(hash);
+    return true;
+}
+
 std::string unqualifiedTypeName(const std::type_info& info) {
     int status = 0;
     char* demangled = abi::__cxa_demangle(info.name(), nullptr, nullptr, &status);

@@ -123,6 +123,8 @@ struct FieldTraits<E> {
 
 namespace detail {
 GameObject* objectOf(Object* object) noexcept;
+// Takes a trailing "#N" off `path` into `index` (0 without one); false when N is not a number.
+bool splitComponentIndex(std::string& path, std::size_t& index);
 std::string unqualifiedTypeName(const std::type_info& info);
 }  // namespace detail
 
@@ -145,7 +147,15 @@ struct FieldTraits<Ref<U>> {
             ctx.error("expected a path to an object (text) or null");
             return false;
         }
-        const auto path = json.get<std::string>();
+        std::string path = json.get<std::string>();
+        // "Holder#1": the second component of the field's type on that object, for objects
+        // that carry more than one (a sound manager's two audio sources).
+        std::size_t nth = 0;
+        if constexpr (!std::is_same_v<U, GameObject> && !std::is_same_v<U, Transform>)
+            if (!detail::splitComponentIndex(path, nth)) {
+                ctx.error("bad component number in \"" + path + "\"");
+                return false;
+            }
         GameObject* target = ctx.resolveObject(path);
         if (!target) {
             ctx.error("no object at path \"" + path + "\"");
@@ -156,13 +166,15 @@ struct FieldTraits<Ref<U>> {
         } else if constexpr (std::is_same_v<U, Transform>) {
             out = &target->transform();
         } else {
-            U* component = target->template getComponent<U>();
-            if (!component) {
-                ctx.error("object \"" + path + "\" has no " +
+            const auto found = target->template getComponents<U>();
+            if (nth >= found.size()) {
+                ctx.error("object \"" + path + "\" has " +
+                          (found.empty() ? std::string("no ")
+                                         : "no " + std::to_string(nth + 1) + " of ") +
                           detail::unqualifiedTypeName(typeid(U)));
                 return false;
             }
-            out = component;
+            out = found[nth];
         }
         return true;
     }

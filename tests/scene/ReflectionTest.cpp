@@ -21,6 +21,7 @@ struct Panel : Component {
     Variant variant = Variant::Sprite;
     Ref<GameObject> girl;
     Ref<Transform> pivot;
+    Ref<Panel> second;
     std::vector<Ref<GameObject>> buttons;
     std::vector<int> hidden;
     Binding onClose;
@@ -45,6 +46,7 @@ struct Panel : Component {
         s.field("variant", &Panel::variant);
         s.field("girl", &Panel::girl);
         s.field("pivot", &Panel::pivot);
+        s.field("second", &Panel::second);
         s.field("buttons", &Panel::buttons);
         s.field("hidden", &Panel::hidden);
         s.field("onClose", &Panel::onClose);
@@ -88,7 +90,7 @@ TEST_F(Reflection, DescribeListsFieldsOperationsAndStaticsByName) {
     const ComponentType& type = ComponentType::of<Panel>();
     EXPECT_EQ(type.name(), "Panel");
     EXPECT_EQ(engine_.registry().find("Panel"), &type);
-    EXPECT_EQ(type.fields().size(), 13u);
+    EXPECT_EQ(type.fields().size(), 14u);
     EXPECT_EQ(type.field("buttons")->kind, FieldKind::List);
     EXPECT_EQ(type.field("buttons")->elementKind, FieldKind::Reference);
     EXPECT_EQ(type.field("variant")->kind, FieldKind::Int);
@@ -120,6 +122,7 @@ TEST_F(Reflection, FieldsLoadFromJsonAndReadBackAsText) {
         {"girl", "\"Girl\"", "Girl"},
         {"girl", "null", "none"},
         {"pivot", "\"Menu/Ok\"", "Ok"},
+        {"second", "\"Panel#0\"", "Panel"},
         {"buttons", "[\"Girl\", \"Menu/Ok\"]", "2"},
         {"onClose",
          R"({"target": "Panel", "component": "Panel", "operation": "Pick", "argument": 2})",
@@ -147,6 +150,8 @@ TEST_F(Reflection, BadValuesAreRejectedWithPathAndReasonAndLeaveTheFieldAlone) {
         {"tint", "\"red\"", "expected a colour"},
         {"girl", "\"Boy\"", "components[0].girl: no object at path \"Boy\""},
         {"pivot", "7", "expected a path"},
+        {"second", "\"Panel#1\"", "object \"Panel\" has no 2 of Panel"},
+        {"second", "\"Panel#x\"", "bad component number in \"Panel#x\""},
         {"buttons", "[\"Girl\", \"Nobody\"]", "components[0].buttons[1]: no object at path"},
         {"onClose", R"({"target": "Girl", "component": "Panel", "operation": "Open"})",
          "target \"Girl\" has no Panel"},
