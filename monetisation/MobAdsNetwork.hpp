@@ -23,7 +23,7 @@ class MobAdsNetwork : public platform::Component {
     std::string RewardedVideoId = platform::testAdUnits::rewarded;
     std::string PackageName;
     // Used in turn. With none, no interstitial is ever loaded.
-    std::vector<std::string> InterstitialIds;
+    std::vector<std::string> InterstitialIds = {platform::testAdUnits::interstitial};
     int interstitialCounter = -1;
     bool initialized = false;
     // A delayed retry of initialisation is pending.

@@ -30,7 +30,8 @@ class Image : public Graphic {
     static void describe(S& s) {
         s.field("sprite", &Image::sprite);
         describeGraphic(s);
-        s.field("type", &Image::type);
+        // "type" names the component itself in scene files.
+        s.field("imageType", &Image::type);
         s.field("fillMethod", &Image::fillMethod);
         s.field("fillOrigin", &Image::fillOrigin);
         s.field("fillAmount", &Image::fillAmount_);

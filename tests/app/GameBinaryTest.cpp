@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -12,7 +13,8 @@ namespace {
 
 using ::testing::HasSubstr;
 
-// Runs glow-salon headless on the sample scene with a script; what it printed and its status.
+// What a run of glow-salon printed, its status and its trace. The runs use the sample scene, a QA
+// scene of the build list.
 struct GameRun {
     int status = -1;
     std::string output;  // standard output and standard error together
@@ -49,6 +51,8 @@ class GameBinary : public ::testing::Test {
                                          (dir_ / "test.script").string(),
                                          "--trace",
                                          (dir_ / "trace.jsonl").string()};
+        if (std::find(extraOptions.begin(), extraOptions.end(), "--scene") == extraOptions.end())
+            extraOptions.insert(extraOptions.end(), {"--scene", "Sample"});
         args.insert(args.end(), extraOptions.begin(), extraOptions.end());
         GameRun run = runCommand(gameCommand(GLOW_BINARY, args));
         run.trace = readFile(dir_ / "trace.jsonl");
@@ -117,17 +121,17 @@ TEST_F(GameBinary, MaxSecondsEndsAHeadlessRunWithoutAScript) {
 }
 
 TEST_F(GameBinary, BrokenSceneDataAtStartExitsWithStatus3AndTheLoadersMessage) {
-    // A copy of the game beside its own assets, one scene file broken.
+    // A copy of the game beside its own assets, the first scene's file broken.
     namespace fs = std::filesystem;
     fs::copy(GLOW_BINARY, dir_ / "glow-salon");
     fs::copy(GLOW_ASSET_DIR, dir_ / "assets", fs::copy_options::recursive);
-    writeFile(dir_ / "assets/scenes/sample.json",
+    writeFile(dir_ / "assets/scenes/main-menu.json",
               R"({"objects": [{"name": "Girl", "components": [{"type": "Mirror"}]}]})");
     const GameRun run =
         runCommand(gameCommand(dir_ / "glow-salon", {"--headless", "--max-seconds", "1",
                                                      "--data-dir", (dir_ / "data").string()}));
     EXPECT_EQ(run.status, 3) << run.output;
-    EXPECT_THAT(run.output, HasSubstr("sample.json: objects[0].components[0]"));
+    EXPECT_THAT(run.output, HasSubstr("main-menu.json: objects[0].components[0]"));
     EXPECT_THAT(run.output, HasSubstr("Mirror"));
 }
 
