@@ -6,57 +6,20 @@
 #include <fstream>
 #include <string>
 
-#include "support/TempDir.hpp"
+#include "support/GameRun.hpp"
 
 namespace platform::test {
 namespace {
 
 using ::testing::HasSubstr;
 
-// What a run of glow-salon printed, its status and its trace. The runs use the sample scene, a QA
-// scene of the build list.
-struct GameRun {
-    int status = -1;
-    std::string output;  // standard output and standard error together
-    std::string trace;
-};
-
-// Runs a shell command; its exit status and everything it printed.
-GameRun runCommand(const std::string& command) {
-    GameRun run;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
-    const int raw = pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return run;
-}
-
-// A shell command that runs `binary` with these arguments, each quoted.
-std::string gameCommand(const std::filesystem::path& binary, const std::vector<std::string>& args) {
-    std::string command = "'";
-    command.append(binary.string()).append("'");
-    for (const auto& a : args) command.append(" '").append(a).append("'");
-    return command;
-}
-
 class GameBinary : public ::testing::Test {
   protected:
-    GameRun play(const std::string& script, std::vector<std::string> extraOptions = {}) {
-        writeFile(dir_ / "test.script", script);
-        std::vector<std::string> args = {"--headless",
-                                         "--data-dir",
-                                         (dir_ / "data").string(),
-                                         "--script",
-                                         (dir_ / "test.script").string(),
-                                         "--trace",
-                                         (dir_ / "trace.jsonl").string()};
-        if (std::find(extraOptions.begin(), extraOptions.end(), "--scene") == extraOptions.end())
-            extraOptions.insert(extraOptions.end(), {"--scene", "Sample"});
-        args.insert(args.end(), extraOptions.begin(), extraOptions.end());
-        GameRun run = runCommand(gameCommand(GLOW_BINARY, args));
-        run.trace = readFile(dir_ / "trace.jsonl");
-        return run;
+    // The sample scene, a QA scene of the build list, unless the options name another.
+    GameRun play(const std::string& script, std::vector<std::string> options = {}) {
+        if (std::find(options.begin(), options.end(), "--scene") == options.end())
+            options.insert(options.end(), {"--scene", "Sample"});
+        return playScript(dir_, script, options);
     }
 
     TempDir dir_;

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/TempDir.hpp"
+
+namespace platform::test {
+
+// What one run of the built game printed, its exit status and its trace.
+struct GameRun {
+    int status = -1;
+    std::string output;  // standard output and standard error together
+    std::string trace;
+};
+
+// A shell command that runs `binary` with these arguments, each quoted.
+inline std::string gameCommand(const std::filesystem::path& binary,
+                               const std::vector<std::string>& args) {
+    std::string command = "'";
+    command.append(binary.string()).append("'");
+    for (const auto& a : args) command.append(" '").append(a).append("'");
+    return command;
+}
+
+// Runs a shell command; its exit status and everything it printed.
+inline GameRun runCommand(const std::string& command) {
+    GameRun run;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
+    const int raw = pclose(pipe);
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return run;
+}
+
+// Runs the built game headless in `dir` (a fresh data folder and trace there) with a script and
+// any further options.
+inline GameRun playScript(const TempDir& dir, const std::string& script,
+                          const std::vector<std::string>& options = {}) {
+    writeFile(dir / "test.script", script);
+    std::vector<std::string> args = {"--headless",
+                                     "--data-dir",
+                                     (dir / "data").string(),
+                                     "--script",
+                                     (dir / "test.script").string(),
+                                     "--trace",
+                                     (dir / "trace.jsonl").string()};
+    args.insert(args.end(), options.begin(), options.end());
+    GameRun run = runCommand(gameCommand(GLOW_BINARY, args));
+    run.trace = readFile(dir / "trace.jsonl");
+    return run;
+}
+
+}  // namespace platform::test
