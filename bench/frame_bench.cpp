@@ -2,9 +2,7 @@
 // tweens and 200 waiting timed sequences.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-
-#include "platform/Engine.hpp"
+#include "bench/BenchEngine.hpp"
 #include "platform/tween/Tweens.hpp"
 
 namespace {
@@ -21,12 +19,8 @@ struct Waiter : platform::Component {
 };
 
 void BM_Frame(benchmark::State& state) {
-    const auto dir = std::filesystem::temp_directory_path() / "glow-bench-frame";
-    std::filesystem::create_directories(dir);
-    platform::EngineConfig config;
-    config.dataDir = dir;
-    config.echoLog = false;
-    platform::Engine engine(std::move(config));
+    BenchEngine bench("frame");
+    platform::Engine& engine = *bench;
     auto& world = engine.world();
 
     std::vector<platform::GameObject*> groups;
@@ -46,7 +40,6 @@ void BM_Frame(benchmark::State& state) {
     state.counters["objects"] = static_cast<double>(world.objectCount());
     state.counters["tweens"] = static_cast<double>(engine.tweens().activeCount());
     state.counters["sequences"] = static_cast<double>(engine.scheduler().runningSequences());
-    std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_Frame)->Unit(benchmark::kMicrosecond);
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "platform/Engine.hpp"
+#include "bench/BenchEngine.hpp"
 #include "platform/physics/BoxCollider2D.hpp"
 #include "platform/physics/CircleCollider2D.hpp"
 #include "platform/physics/PhysicsService.hpp"
@@ -18,12 +18,8 @@ struct Counter : platform::Component {
 };
 
 void BM_PhysicsStep(benchmark::State& state) {
-    const auto dir = std::filesystem::temp_directory_path() / "glow-bench-physics";
-    std::filesystem::create_directories(dir);
-    platform::EngineConfig config;
-    config.dataDir = dir;
-    config.echoLog = false;
-    platform::Engine engine(std::move(config));
+    BenchEngine bench("physics");
+    platform::Engine& engine = *bench;
     platform::PhysicsService& physics = platform::installPhysics(engine);
     auto& world = engine.world();
 

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "bench/BenchEngine.hpp"
 #include "platform/Engine.hpp"
 #include "platform/render/ParticleSystem.hpp"
 #include "platform/render/Renderer.hpp"
@@ -20,16 +21,10 @@
 namespace {
 
 struct Scene {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "glow-bench-render";
-    std::unique_ptr<platform::Engine> engine;
+    BenchEngine engine{"render"};
     std::unique_ptr<platform::SdlBackend> backend;
 
     Scene() {
-        std::filesystem::create_directories(dir);
-        platform::EngineConfig config;
-        config.dataDir = dir;
-        config.echoLog = false;
-        engine = std::make_unique<platform::Engine>(std::move(config));
         platform::BackendOptions options;
         options.headless = true;
         options.width = 1920;
@@ -42,11 +37,6 @@ struct Scene {
         if (!backend) return;
         build();
         engine->runFrame(1.0 / 60.0);
-    }
-    ~Scene() {
-        backend.reset();
-        engine.reset();
-        std::filesystem::remove_all(dir);
     }
 
     void build() {
