@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The game in a real window under Xvfb, played with real mouse clicks: the main menu's first
+# start, Play, the loading screen, the spa, Home from its settings panel, and back to the menu.
+# Usage: window-walk.sh GLOW_SALON_BINARY. Exit 77 (skipped) without xvfb-run or xdotool.
+set -u
+binary=$1
+for tool in xvfb-run xdotool; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "needs $tool"; exit 77; }
+done
+if [ -z "${GLOW_WALK_INSIDE:-}" ]; then
+    GLOW_WALK_INSIDE=1 exec xvfb-run -a -s '-screen 0 1280x800x24' "$0" "$@"
+fi
+
+work=$(mktemp -d)
+trap 'kill "$game" 2>/dev/null; rm -rf "$work"' EXIT
+trace="$work/trace.jsonl"
+ASAN_OPTIONS=detect_leaks=0 "$binary" --network online --data-dir "$work/data" --trace "$trace" \
+    --max-seconds 120 >"$work/out.log" 2>&1 &
+game=$!
+
+# How many trace records hold the text $1.
+seen() {
+    local n
+    n=$(grep -cF -- "$1" "$trace" 2>/dev/null)
+    echo "${n:-0}"
+}
+
+fail() {
+    echo "$1"
+    tail -5 "$trace"
+    tail -5 "$work/out.log"
+    exit 1
+}
+
+# Clicks a point given in design pixels from the centre (x right, y up); the window is
+# 1280x720, two thirds of the design size.
+click() {
+    local x=$((640 + $1 * 2 / 3)) y=$((360 - $2 * 2 / 3))
+    xdotool search --sync --name "Glow Salon" mousemove --window %1 "$x" "$y" click 1 >/dev/null
+}
+
+# Clicks ($1, $2) once a second until the trace holds the text $3 at least $4 times; a slow
+# machine may still be animating the control in.
+click_until() {
+    for _ in $(seq 1 20); do
+        [ "$(seen "$3")" -ge "$4" ] && return 0
+        click "$1" "$2"
+        for _ in $(seq 1 10); do
+            [ "$(seen "$3")" -ge "$4" ] && return 0
+            sleep 0.1
+        done
+    done
+    fail "clicking ($1, $2) never brought $3"
+}
+
+# Waits up to 15 s for the trace to hold the text $1 at least $2 times.
+wait_for() {
+    for _ in $(seq 1 150); do
+        [ "$(seen "$1")" -ge "$2" ] && return 0
+        sleep 0.1
+    done
+    fail "never saw $1 ($2 times) in the trace"
+}
+
+wait_for '"name":"1. Main Menu Scene"' 1
+wait_for '"kind":"timescale","value":0.0' 1           # the privacy pop-up is up
+click_until -190 -220 '"key":"Consent","value":1' 1     # I agree
+click_until 389 -186 '"name":"LoadingScene"' 1          # Play
+wait_for '"name":"2. Spa Scene"' 1
+click_until 840 420 'Spa Scene Paused' 1                # the settings button
+click_until 0 -250 '"name":"LoadingScene"' 2            # Home
+wait_for '"name":"1. Main Menu Scene"' 2
+echo "walked menu, loading, spa, Home, loading, menu"
