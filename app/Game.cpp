@@ -11,7 +11,6 @@
 #include "analytics/AnalyticsTypes.hpp"
 #include "app/AdScreenPainter.hpp"
 #include "app/LoadErrorScreen.hpp"
-#include "app/SampleScript.hpp"
 #include "audio/SoundTypes.hpp"
 #include "core/CoreTypes.hpp"
 #include "monetisation/MonetisationTypes.hpp"
@@ -79,7 +78,6 @@ void registerGameTypes(ComponentRegistry& registry) {
     registerSoundTypes(registry);
     registerAnalyticsTypes(registry);
     registerMonetisationTypes(registry);
-    registry.add<SampleScript>();
 }
 
 namespace {

@@ -15,34 +15,37 @@ using ::testing::HasSubstr;
 
 class GameBinary : public ::testing::Test {
   protected:
-    // The sample scene, a QA scene of the build list, unless the options name another.
+    // Offline, so the menu's start is the same on every machine.
     GameRun play(const std::string& script, std::vector<std::string> options = {}) {
-        if (std::find(options.begin(), options.end(), "--scene") == options.end())
-            options.insert(options.end(), {"--scene", "Sample"});
+        options.insert(options.end(), {"--network", "offline"});
         return playScript(dir_, script, options);
     }
 
     TempDir dir_;
 };
 
-TEST_F(GameBinary, TappingTheBoundButtonRunsItsOperationTweenSequenceAndSound) {
-    const GameRun run = play(R"(# the sample's sparkle button
-wait 1
-tap bound:OnSparkleButton
-frames 2
-expect field SampleScript.sparkles 1
-expect text path:Canvas/Status Sparkling!
-expect not interactable path:Canvas/SparkleButton
-expect trace sound op=oneshot clip=sounds/sample/chime.json source=Chime
-until interactable path:Canvas/SparkleButton 3
-expect text path:Canvas/Status "Tap Sparkle again"
-pref-set Consent 1
+TEST_F(GameBinary, TappingABoundButtonRunsItsOperationAndConditionsReadTheGame) {
+    const GameRun run = play(R"(# the menu's first start, then rate-us
+until active path:Canvas/PrivacyPopUp 2
+expect timescale 0
+tap bound:PrivacyPolicyPopUpButtonPressed
 expect pref Consent 1
 expect pref Unknown none
-expect scene Sample
+until interactable bound:OnClickRateUs 4
+expect field MainMenuScript.rateUsLink com.glowsalon.game
+expect field MainMenuScript.girl Girl
+expect field EnableDisableItems.buttons 4
+expect field GameManager.showPopUp true
+expect text path:Canvas/Title/Label "Glow Salon"
+expect trace sound op=play source=BGMusic
+mark
+tap bound:OnClickRateUs
+expect trace url url=market://details?id=com.glowsalon.game
+expect trace analytics event=MainMenu "params.RateUs=RateUs Button Clicked"
+expect scene "1. Main Menu Scene"
 )");
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_THAT(run.trace, HasSubstr(R"("kind":"scene","name":"Sample")"));
+    EXPECT_THAT(run.trace, HasSubstr(R"("kind":"scene","name":"1. Main Menu Scene")"));
     EXPECT_THAT(run.trace, HasSubstr(R"("kind":"pref","key":"Consent","value":1)"));
 }
 
@@ -58,9 +61,13 @@ TEST_F(GameBinary, FailedExpectationsAndBadInputGiveTheirStatusAndMessage) {
          {},
          1,
          "test.script:2: until scene Elsewhere did not hold within 2 s; seen: the active scene "
-         "is \"Sample\""},
-        {"expect field SampleScript.sparkles 3\n", {}, 1, "test.script:1:"},
-        {"mark\nexpect trace sound\n", {}, 1, "test.script:2:"},
+         "is \"1. Main Menu Scene\""},
+        {"expect field GameManager.sceneCounter 3\n",
+         {},
+         1,
+         "test.script:1: expect field GameManager.sceneCounter 3 failed; seen: "
+         "GameManager.sceneCounter is 0"},
+        {"wait 1\nmark\nexpect trace sound\n", {}, 1, "test.script:3:"},
         {"wait 1\nfrobnicate now\n", {}, 2, "test.script:2:"},
         {"frames 1\n", {"--fps", "zero"}, 2, "--fps"},
         {"frames 1\n", {"--scene", "Nowhere"}, 2, "Nowhere"},
