@@ -13,8 +13,6 @@ namespace platform {
 
 class Engine;
 
-
-
 // The ad network's published test ad units: the defaults of the game's unit settings.
 namespace testAdUnits {
 inline constexpr char banner[] = "ca-app-pub-3940256099942544/6300978111";

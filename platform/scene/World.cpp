@@ -20,7 +20,9 @@ void World::HookList::compact() {
 
 World::World(Scheduler& scheduler, Logger& log) : scheduler_(scheduler), log_(log) {}
 
-World::~World() { clear(); }
+World::~World() {
+    clear();
+}
 
 void World::clear() {
     staged_.clear();
