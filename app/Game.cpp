@@ -1,7 +1,6 @@
 #include "app/Game.hpp"
 
 #include <SDL.h>
-#include <ifaddrs.h>
 
 #include <chrono>
 #include <cstdio>
@@ -48,13 +47,7 @@ class HeadlessDevice final : public DeviceBackend {
   public:
     void vibrate() override {}
     void setSleepTimeout(int) override {}
-    Reachability reachability() override {
-        ifaddrs* list = nullptr;
-        if (getifaddrs(&list) != 0) return Reachability::NotReachable;
-        const Reachability r = reachabilityOf(list);
-        freeifaddrs(list);
-        return r;
-    }
+    Reachability reachability() override { return detectReachability(); }
     bool openUrl(const std::string&) override { return true; }
     void quit() override {}
 };

@@ -63,6 +63,10 @@ void SdlDevice::setSleepTimeout(int timeout) {
 }
 
 Reachability SdlDevice::reachability() {
+    return detectReachability();
+}
+
+Reachability detectReachability() noexcept {
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return Reachability::NotReachable;
     const Reachability result = reachabilityOf(list);

@@ -47,5 +47,7 @@ class SdlDevice final : public DeviceBackend {
 // machine gives itself without a network). A desktop cannot tell a carrier data link from any
 // other, so it never reports one.
 [[nodiscard]] Reachability reachabilityOf(const ifaddrs* interfaces) noexcept;
+// The same, read from this machine's interfaces now.
+[[nodiscard]] Reachability detectReachability() noexcept;
 
 }  // namespace platform
