@@ -26,25 +26,16 @@ std::optional<double> numberIn(std::string_view text) {
     return v;
 }
 
-// Binding::describe() ends "...Component.Operation(argument)"; names of components and
-// operations are identifiers, so the operation sits between the last '.' and the last '('.
-std::string_view operationIn(std::string_view described) {
-    const auto paren = described.rfind('(');
-    if (paren == std::string_view::npos) return {};
-    const auto dot = described.rfind('.', paren);
-    if (dot == std::string_view::npos) return {};
-    return described.substr(dot + 1, paren - dot - 1);
-}
-
+// Whether one of the component's bindings (alone or in a list) calls `operation`.
 bool bindsOperation(const Component& c, std::string_view operation) {
     for (const FieldInfo& f : c.type().fields()) {
         if (f.kind == FieldKind::Binding) {
-            if (operationIn(f.read(&c).text) == operation) return true;
+            if (f.read(&c).operation == operation) return true;
         } else if (f.kind == FieldKind::List && f.elementKind == FieldKind::Binding) {
             for (std::size_t i = 0;; ++i) {
                 const auto entry = f.readEntry(&c, i);
                 if (!entry) break;
-                if (operationIn(entry->text) == operation) return true;
+                if (entry->operation == operation) return true;
             }
         }
     }

@@ -27,6 +27,7 @@ struct FieldTraits<Binding> {
     static constexpr FieldKind kind = FieldKind::Binding;
     static std::string text(const Binding& b) { return b.describe(); }
     static GameObject* referenced(const Binding& b) { return b.target.get(); }
+    static const std::string& operation(const Binding& b) { return b.operation; }
     static bool load(Binding& out, const Json& json, FieldContext& ctx);
     static void remap(Binding& b, const RemapTable& table) {
         FieldTraits<Ref<GameObject>>::remap(b.target, table);

@@ -223,6 +223,7 @@ struct FieldReading {
     std::string text;              // a reference: its object's name or "none"; a list: length
     std::optional<double> number;  // ints, floats and list lengths
     GameObject* object = nullptr;  // a reference's object
+    std::string operation;         // a binding's operation
 };
 
 struct FieldInfo {
@@ -325,8 +326,14 @@ GameObject* referencedBy(const M& value, std::optional<std::size_t> index) {
 
 template <class M>
 FieldReading readingOf(const M& value) {
-    return {FieldTraits<M>::kind, FieldTraits<M>::text(value), numberOf(value),
-            referencedBy(value, std::nullopt)};
+    FieldReading r{FieldTraits<M>::kind,
+                   FieldTraits<M>::text(value),
+                   numberOf(value),
+                   referencedBy(value, std::nullopt),
+                   {}};
+    if constexpr (requires { FieldTraits<M>::operation(value); })
+        r.operation = FieldTraits<M>::operation(value);
+    return r;
 }
 
 template <class M>
