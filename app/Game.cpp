@@ -12,6 +12,7 @@
 #include "app/LoadErrorScreen.hpp"
 #include "audio/SoundTypes.hpp"
 #include "core/CoreTypes.hpp"
+#include "spa/SpaTypes.hpp"
 #include "monetisation/MonetisationTypes.hpp"
 #include "platform/Engine.hpp"
 #include "platform/ads/TestAdNetwork.hpp"
@@ -68,6 +69,7 @@ void registerGameTypes(ComponentRegistry& registry) {
     registerAudioTypes(registry);
     registerPhysicsTypes(registry);
     registerCoreTypes(registry);
+    registerSpaTypes(registry);
     registerSoundTypes(registry);
     registerAnalyticsTypes(registry);
     registerMonetisationTypes(registry);

@@ -7,31 +7,24 @@
 #include "core/LoadingScene.hpp"
 #include "core/PreferenceKeys.hpp"
 #include "core/SceneChecks.hpp"
+#include "core/SceneObjects.hpp"
 #include "platform/Engine.hpp"
 #include "platform/audio/AudioSource.hpp"
 #include "platform/device/Device.hpp"
-#include "platform/render/Animator.hpp"
 #include "platform/storage/PreferenceStore.hpp"
 #include "platform/tween/Tweens.hpp"
-#include "platform/ui/Button.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/UiTweens.hpp"
 
 using platform::GameObject;
 using platform::Ref;
+using SceneObjects::setAnimatorOn;
+using SceneObjects::setInteractable;
 
 namespace {
 
 // The never-sleep value of the screen's sleep timeout.
 constexpr int neverSleep = -1;
-
-void setAnimatorOn(GameObject& object, bool on) {
-    if (auto* animator = object.getComponent<platform::Animator>()) animator->setEnabled(on);
-}
-
-void setInteractable(GameObject& object, bool interactable) {
-    if (auto* button = object.getComponent<platform::Button>()) button->interactable = interactable;
-}
 
 // The four buttons carry an image widget (checked when the scene loads).
 platform::Image& imageOf(GameObject& object) {

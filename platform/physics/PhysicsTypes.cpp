@@ -2,6 +2,7 @@
 
 #include "platform/physics/BoxCollider2D.hpp"
 #include "platform/physics/CircleCollider2D.hpp"
+#include "platform/physics/Rope2D.hpp"
 #include "platform/scene/ComponentRegistry.hpp"
 
 namespace platform {
@@ -9,6 +10,7 @@ namespace platform {
 void registerPhysicsTypes(ComponentRegistry& registry) {
     registry.add<BoxCollider2D>();
     registry.add<CircleCollider2D>();
+    registry.add<Rope2D>();
 }
 
 }  // namespace platform

@@ -61,6 +61,9 @@ Vec2 RectTransform::screenToLocal(Vec2 screen, const CameraView& view) const {
 }
 
 bool RectTransform::containsScreen(Vec2 screen, const CameraView& view) const {
+    // A widget shrunk to nothing (a closed pop-up) covers no point at all.
+    const Vec3 scale = transform().lossyScale();
+    if (scale.x == 0 || scale.y == 0) return false;
     const Vec2 local = screenToLocal(screen, view);
     const Vec2 half = rectSize() * 0.5f;
     return std::abs(local.x) <= std::abs(half.x) && std::abs(local.y) <= std::abs(half.y);

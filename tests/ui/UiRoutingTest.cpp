@@ -134,6 +134,20 @@ TEST_F(UiRouting, BlockingDimmerStopsTouchesReachingAButtonUnderIt) {
     EXPECT_EQ(counter_.hits, 2) << "an inactive dimmer blocks nothing";
 }
 
+// A closed pop-up waits at scale 0: its button must not catch touches anywhere on the screen.
+TEST_F(UiRouting, ButtonOfAPanelShrunkToNothingTakesNoTouch) {
+    GameObject& panel = widget("Panel", {0, 0}, {800, 600});
+    button("Start", {0, -200}, {300, 120}, &panel);
+    for (const Vec3 scale : {Vec3{0, 0, 1}, Vec3{0, 1, 1}, Vec3{1, 0, 1}}) {
+        panel.transform().setLocalScale(scale);
+        for (const Vec2 at : {center, center + Vec2{0, -200}, center + Vec2{500, 300}}) tap(at);
+        EXPECT_EQ(counter_.hits, 0);
+    }
+    panel.transform().setLocalScale({0.65f, 0.65f, 1});
+    tap(center + Vec2{0, -200 * 0.65f});
+    EXPECT_EQ(counter_.hits, 1) << "grown again, it works where it is drawn";
+}
+
 TEST_F(UiRouting, ButtonClicksOnlyOnReleaseOverTheSameButton) {
     button("A", {-300, 0}, {200, 200});
     button("B", {300, 0}, {200, 200});
