@@ -117,7 +117,9 @@ TEST_F(MenuFlow, EveryThirdPlayArmsAnInterstitialThatTheLoadingScreenShowsOnceAt
         script.append(R"(
 tap bound:OnClickPlayButton
 until scene "2. Spa Scene" 8
-wait 1
+)");
+        script.append(closeSpaIntro);
+        script.append(R"(wait 1
 tap bound:SettingButtonPressed
 wait 0.5
 tap bound:HomeButtonPressed

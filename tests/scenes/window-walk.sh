@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The game in a real window under Xvfb, played with real mouse clicks: the main menu's first
-# start, Play, the loading screen, the spa, Home from its settings panel, and back to the menu.
+# start, Play, the loading screen, the spa and its first tool, Home from its settings panel, and back to the menu.
 # Usage: window-walk.sh GLOW_SALON_BINARY. Exit 77 (skipped) without xvfb-run or xdotool.
 set -u
 binary=$1
@@ -53,6 +53,22 @@ click_until() {
     fail "clicking ($1, $2) never brought $3"
 }
 
+# Drags with the left button held from ($1, $2) to ($3, $4) in ten steps (design pixels, as
+# click), a finger moving a tool.
+drag() {
+    local x0=$((640 + $1 * 2 / 3)) y0=$((360 - $2 * 2 / 3))
+    local x1=$((640 + $3 * 2 / 3)) y1=$((360 - $4 * 2 / 3))
+    local window
+    window=$(xdotool search --sync --name "Glow Salon" | head -1)
+    xdotool mousemove --window "$window" "$x0" "$y0" mousedown 1
+    for i in $(seq 1 10); do
+        sleep 0.05
+        xdotool mousemove --window "$window" $((x0 + (x1 - x0) * i / 10)) $((y0 + (y1 - y0) * i / 10))
+    done
+    sleep 0.2
+    xdotool mouseup 1
+}
+
 # Waits up to 15 s for the trace to hold the text $1 at least $2 times.
 wait_for() {
     for _ in $(seq 1 150); do
@@ -67,7 +83,18 @@ wait_for '"kind":"timescale","value":0.0' 1           # the privacy pop-up is up
 click_until -190 -220 '"key":"Consent","value":1' 1     # I agree
 click_until 389 -186 '"name":"LoadingScene"' 1          # Play
 wait_for '"name":"2. Spa Scene"' 1
+wait_for '"kind":"timescale","value":0.0' 2           # the spa's intro pop-up is up
+resumed=$(seen '"kind":"timescale","value":1.0')
+click_until 0 -214 '"kind":"timescale","value":1.0' $((resumed + 1))   # Start
+# The pimple remover, once it is up in the tool row, dragged tip first onto a cheek pimple.
+for _ in $(seq 1 10); do
+    [ "$(seen 'sounds/spa/complete.json')" -ge 1 ] && break
+    sleep 0.6
+    drag 513 -324 187 -26
+    sleep 1.5
+done
+[ "$(seen 'sounds/spa/complete.json')" -ge 1 ] || fail "the remover never took a pimple off"
 click_until 840 420 'Spa Scene Paused' 1                # the settings button
 click_until 0 -250 '"name":"LoadingScene"' 2            # Home
 wait_for '"name":"1. Main Menu Scene"' 2
-echo "walked menu, loading, spa, Home, loading, menu"
+echo "walked menu, loading, spa (a pimple off), Home, loading, menu"

@@ -9,6 +9,7 @@
 
 #include "app/Game.hpp"
 #include "core/GameManager.hpp"
+#include "core/SceneFlowFixture.hpp"
 #include "platform/audio/AudioService.hpp"
 #include "platform/physics/Collider2D.hpp"
 #include "platform/physics/PhysicsService.hpp"
@@ -30,6 +31,7 @@ namespace platform::test {
 class SpaSceneTest : public EngineTest {
   protected:
     SpaSceneTest() : backend_(headlessBackend(engine_)) {
+        GameManager::disableVibration = false;
         installAudio(engine_, {GLOW_ASSET_DIR, true});
         installPhysics(engine_).setScreenToWorld([](Vec2 screen) -> std::optional<Vec2> {
             if (const Camera* camera = Camera::main()) return camera->screenToWorld(screen).xy();
@@ -41,13 +43,21 @@ class SpaSceneTest : public EngineTest {
         EXPECT_THAT(list.problems, ::testing::IsEmpty());
         engine_.scenes().setBuildList(std::move(list.scenes));
     }
-    ~SpaSceneTest() override { GameManager::gamePaused = false; }
 
     // Loads the scene; `tune` changes the scene data before the first frame runs.
     void load(const std::function<void(SpaScript&)>& tune = {}) {
         ASSERT_THAT(engine_.scenes().loadNow("2. Spa Scene"), ::testing::IsEmpty());
         if (tune) tune(spa());
     }
+
+    // Frames as the engine test runs them, each followed by `watch` when one is set.
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            EngineTest::frames(1);
+            if (watch) watch();
+        }
+    }
+    std::function<void()> watch;
 
     SpaScript& spa() { return *world().findComponents<SpaScript>().front(); }
     GameObject& object(std::string_view path) { return *world().findPath(path); }
@@ -182,6 +192,7 @@ class SpaSceneTest : public EngineTest {
         EXPECT_FALSE(going()) << "the task did not move on";
     }
 
+    SceneFlowStatics statics_;
     std::unique_ptr<SdlBackend> backend_;
 };
 
