@@ -219,6 +219,8 @@ class SpaScript : public platform::Component {
     // The touch position in world units on the z = 0 plane.
     [[nodiscard]] platform::Vec3 touchLocation() const;
     void grab(platform::GameObject& item);
+    void take(platform::GameObject& tool, bool resetScale);
+    void lift(platform::GameObject& item, bool allRenderers);
 
     // Touch checks of a press, each independent of the others.
     void pickPimpleRemover();

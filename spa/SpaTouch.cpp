@@ -77,13 +77,6 @@ void playLoop(const platform::AudioClip& clip) {
     if (SoundManager* sound = SoundManager::instance.get()) sound->PlayLoop(clip);
 }
 
-// A picked-up tool stands straight at its natural size, its idle hint off.
-void straighten(GameObject& tool, bool resetScale) {
-    setAnimatorOn(tool, false);
-    if (resetScale) tool.transform().setLocalScale({1, 1, 1});
-    tool.transform().setRotation({});
-}
-
 }  // namespace
 
 Vec3 SpaScript::touchLocation() const {
@@ -95,6 +88,21 @@ void SpaScript::grab(GameObject& item) {
     previousPosition = item.transform().position();
     const platform::Vec2 pointer = platform::engine().input().pointerPosition();
     offset = item.transform().position() - platform::Camera::main()->screenToWorld(pointer);
+}
+
+// A taken tool holds the lock and stands straight, its idle hint off.
+void SpaScript::take(GameObject& tool, bool resetScale) {
+    stop = true;
+    selectedItem = tool;
+    setAnimatorOn(tool, false);
+    if (resetScale) tool.transform().setLocalScale({1, 1, 1});
+    tool.transform().setRotation({});
+}
+
+// A held item is drawn above everything and follows the finger from where it was taken.
+void SpaScript::lift(GameObject& item, bool allRenderers) {
+    setLayer(item, dragLayer, allRenderers);
+    grab(item);
 }
 
 void SpaScript::OnTouchBegin() {
@@ -111,9 +119,7 @@ void SpaScript::OnTouchBegin() {
 
 void SpaScript::pickPimpleRemover() {
     GameObject& remover = *pimpleRemover;
-    stop = true;
-    selectedItem = remover;
-    straighten(remover, false);
+    take(remover, false);
     playEffect(SoundManager::instance->buttonClick);
     if (!showOnce) {
         showOnce = true;
@@ -123,34 +129,27 @@ void SpaScript::pickPimpleRemover() {
         setAnimatorOn(*pimple, true);
         spriteOf(*pimple).color = white;
     }
-    setLayer(remover, dragLayer, false);
-    grab(remover);
+    lift(remover, false);
 }
 
 void SpaScript::pickSoap() {
     GameObject& item = *soap;
-    stop = true;
-    selectedItem = item;
-    straighten(item, true);
+    take(item, true);
     playEffect(SoundManager::instance->buttonClick);
     setAll(indicator, true);
-    setLayer(item, dragLayer, true);
-    grab(item);
+    lift(item, true);
 }
 
 void SpaScript::pickShower() {
     GameObject& item = *shower;
-    stop = true;
-    selectedItem = item;
-    straighten(item, true);
+    take(item, true);
     playLoop(showerSound);
     showerPS->Play();
     if (washFace)
         faceIndicator->setActive(true);
     else
         setAll(indicator, true);
-    setLayer(item, dragLayer, true);
-    grab(item);
+    lift(item, true);
 }
 
 void SpaScript::tapCreamButton() {
@@ -187,24 +186,20 @@ void SpaScript::touchSlice() {
         }
         playEffect(SoundManager::instance->buttonClick);
         for (const auto& area : cucumberArea) setAnimatorOn(*area, true);
-        setLayer(slice, dragLayer, false);
-        grab(slice);
+        lift(slice, false);
         return;
     }
 }
 
 void SpaScript::pickSteamer() {
     GameObject& item = *steamer;
-    stop = true;
-    selectedItem = item;
-    straighten(item, true);
+    take(item, true);
     playEffect(switchOnSound);
     steamPS->Play();
     spriteOf(childOf(item, 0)).sprite = switchSprite[0];
     playLoop(steamerSound);
     faceIndicator->setActive(true);
-    setLayer(item, dragLayer, true);
-    grab(item);
+    lift(item, true);
 }
 
 void SpaScript::OnTouchMoved() {
