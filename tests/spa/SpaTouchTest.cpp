@@ -110,8 +110,18 @@ TEST_F(SpaTouch, SoapFoamsOnlyWhileMovingAndEverySecondFrame) {
     frames(60);
     EXPECT_FLOAT_EQ(alphaOf(foam), start) << "a still soap adds no foam";
 
-    scrub(40, 3);
-    EXPECT_NEAR(alphaOf(foam) - start, 20 * 0.01f, 0.011f) << "0.01 every second frame";
+    // A steady drag across the spot: one pixel a frame.
+    std::vector<int> steps;
+    float before = alphaOf(foam);
+    for (int i = 1; i <= 12; ++i) {
+        engine_.input().pointerMove(engine_.input().pointerPosition() + Vec2{1, 0});
+        frames(1);
+        steps.push_back(int(std::lround((alphaOf(foam) - before) * 100)));
+        before = alphaOf(foam);
+    }
+    EXPECT_THAT(steps, ::testing::AnyOf(::testing::ElementsAre(1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0),
+                                        ::testing::ElementsAre(0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1)))
+        << "0.01 every second frame";
     release();
 }
 
