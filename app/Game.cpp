@@ -12,7 +12,6 @@
 #include "app/LoadErrorScreen.hpp"
 #include "audio/SoundTypes.hpp"
 #include "core/CoreTypes.hpp"
-#include "spa/SpaTypes.hpp"
 #include "monetisation/MonetisationTypes.hpp"
 #include "platform/Engine.hpp"
 #include "platform/ads/TestAdNetwork.hpp"
@@ -34,6 +33,7 @@
 #include "platform/ui/Slider.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/UiTypes.hpp"
+#include "spa/SpaTypes.hpp"
 
 namespace app {
 
