@@ -9,10 +9,12 @@
 #include "platform/tween/Tweens.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/UiTweens.hpp"
+#include "spa/SpaObjects.hpp"
 #include "spa/SpaScript.hpp"
 
 using platform::GameObject;
 using SceneObjects::setInteractable;
+using SpaObjects::g;
 
 namespace {
 
@@ -20,10 +22,6 @@ constexpr float clockDownY = 3;
 constexpr float clockAwayY = 8;
 constexpr int skipOfferedAt = 20;
 constexpr float ringWait = 1.5f;
-
-float g() {
-    return GameManager::gameSpeed;
-}
 
 platform::Text& textOf(GameObject& timer) {
     return *timer.getComponent<platform::Text>();

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/GameManager.hpp"
 #include "platform/physics/Bounds.hpp"
 #include "platform/physics/Collider2D.hpp"
 #include "platform/render/SpriteRenderer.hpp"
@@ -11,6 +12,11 @@
 // What the spa scene asks of its tools, spots and slices. The scene checks at load that every
 // object used this way has the collider, child or renderer asked for.
 namespace SpaObjects {
+
+// Every spa duration is given in steps of the game speed.
+[[nodiscard]] inline float g() {
+    return GameManager::gameSpeed;
+}
 
 inline constexpr std::string_view defaultLayer = "Default_Layer";
 inline constexpr std::string_view dragLayer = "Drag_Layer";

@@ -32,10 +32,6 @@ constexpr float popUpDimAlpha = 160.0f / 255.0f;
 constexpr float popUpPanelScale = 0.65f;
 constexpr float finaleWait = 1;
 
-float g() {
-    return GameManager::gameSpeed;
-}
-
 void append(SpaScript::ObjectList& to, const SpaScript::ObjectList& from) {
     to.insert(to.end(), from.begin(), from.end());
 }
@@ -99,6 +95,18 @@ void SpaScript::Update() {
 
 void SpaScript::playEffect(const platform::AudioClip& clip) const {
     if (SoundManager* sound = SoundManager::instance.get()) sound->PlayEffect(clip);
+}
+
+void SpaScript::playClick() const {
+    if (SoundManager* sound = SoundManager::instance.get()) sound->PlayEffect(sound->buttonClick);
+}
+
+void SpaScript::playLoop(const platform::AudioClip& clip) const {
+    if (SoundManager* sound = SoundManager::instance.get()) sound->PlayLoop(clip);
+}
+
+void SpaScript::stopLoop() const {
+    if (SoundManager* sound = SoundManager::instance.get()) sound->StopLoop();
 }
 
 void SpaScript::celebrateSpot(Vec3 where) {
@@ -167,7 +175,7 @@ void SpaScript::soapDone() {
 // Task 3 done: the shower goes and the cream button comes in where the shower was.
 void SpaScript::rinseDone() {
     selectedItem = nullptr;
-    if (SoundManager* sound = SoundManager::instance.get()) sound->StopLoop();
+    stopLoop();
     showerPS->Stop();
     useShower = false;
     then(returnTool(*shower), [](SpaScript& s) {
@@ -241,7 +249,7 @@ void SpaScript::washDone() {
     faceIndicator->setActive(false);
     celebrateTask();
     showerPS->Stop();
-    if (SoundManager* sound = SoundManager::instance.get()) sound->StopLoop();
+    stopLoop();
     waterDropletPS->Play();
     useShower = false;
     selectedItem = nullptr;
@@ -260,7 +268,7 @@ void SpaScript::washDone() {
 void SpaScript::steamDone() {
     barImage->getComponent<platform::Image>()->setFillAmount(1);
     waterDropletPS->Stop();
-    if (SoundManager* sound = SoundManager::instance.get()) sound->StopLoop();
+    stopLoop();
     faceIndicator->setActive(false);
     celebrateTask();
     selectedItem = nullptr;

@@ -215,7 +215,11 @@ class SpaScript : public platform::Component {
     void celebrateSpot(platform::Vec3 where);
     // Task celebration over the face: a whole task done.
     void celebrateTask();
+    // The scene's sound manager: one-shots on its effect channel, one loop at a time.
     void playEffect(const platform::AudioClip& clip) const;
+    void playClick() const;
+    void playLoop(const platform::AudioClip& clip) const;
+    void stopLoop() const;
     // The touch position in world units on the z = 0 plane.
     [[nodiscard]] platform::Vec3 touchLocation() const;
     void grab(platform::GameObject& item);

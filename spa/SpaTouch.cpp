@@ -35,10 +35,6 @@ constexpr platform::Color pressedGrey{200.0f / 255.0f, 200.0f / 255.0f, 200.0f /
 constexpr platform::Color white{1, 1, 1, 1};
 constexpr platform::Color hiddenHint{1, 1, 1, 0};
 
-float g() {
-    return GameManager::gameSpeed;
-}
-
 float squaredDistance(Vec3 a, Vec3 b) {
     const Vec3 d = a - b;
     return d.x * d.x + d.y * d.y + d.z * d.z;
@@ -67,14 +63,6 @@ void settle(const SpaScript::ObjectList& objects) {
         spriteOf(*o).color = white;
         o->transform().setLocalScale({1, 1, 1});
     }
-}
-
-void stopLoop() {
-    if (SoundManager* sound = SoundManager::instance.get()) sound->StopLoop();
-}
-
-void playLoop(const platform::AudioClip& clip) {
-    if (SoundManager* sound = SoundManager::instance.get()) sound->PlayLoop(clip);
 }
 
 }  // namespace
@@ -120,7 +108,7 @@ void SpaScript::OnTouchBegin() {
 void SpaScript::pickPimpleRemover() {
     GameObject& remover = *pimpleRemover;
     take(remover, false);
-    playEffect(SoundManager::instance->buttonClick);
+    playClick();
     if (!showOnce) {
         showOnce = true;
         faceIndicator->setActive(true);
@@ -135,7 +123,7 @@ void SpaScript::pickPimpleRemover() {
 void SpaScript::pickSoap() {
     GameObject& item = *soap;
     take(item, true);
-    playEffect(SoundManager::instance->buttonClick);
+    playClick();
     setAll(indicator, true);
     lift(item, true);
 }
@@ -157,7 +145,7 @@ void SpaScript::tapCreamButton() {
     faceIndicator->setActive(true);
     putCream = true;
     stop = true;
-    playEffect(SoundManager::instance->buttonClick);
+    playClick();
     const float flash = g() - 0.25f;
     platform::SpriteRenderer& lid = spriteOf(childOf(button, 0));
     platform::SpriteRenderer& jar = spriteOf(button);
@@ -184,7 +172,7 @@ void SpaScript::touchSlice() {
             setAnimatorOn(*other, false);
             other->transform().setRotation({});
         }
-        playEffect(SoundManager::instance->buttonClick);
+        playClick();
         for (const auto& area : cucumberArea) setAnimatorOn(*area, true);
         lift(slice, false);
         return;
@@ -357,7 +345,7 @@ void SpaScript::steamerContact(GameObject& steamerItem) {
 }
 
 void SpaScript::removeSlice(std::size_t index) {
-    playEffect(SoundManager::instance->buttonClick);
+    playClick();
     settle(tmpCucumber);
     const ObjectRef slice = tmpCucumber[index];
     setLayer(*slice, dragLayer, false);
