@@ -205,20 +205,31 @@ void scheduleLoad(Ad& ad) {
 
 }  // namespace
 
-class TestAdNetwork::Banner final : public BannerView, public std::enable_shared_from_this<Banner> {
+// What every test ad keeps: its network, and whether it is loaded or destroyed (both read on the
+// worker thread too). A load is decided by the behaviour of the moment.
+template <class Format, class Self>
+class TestAdNetwork::Unit : public Format, public std::enable_shared_from_this<Self> {
   public:
-    Banner(std::string unitId, std::weak_ptr<detail::AdSession> session, std::weak_ptr<State> state)
-        : BannerView(std::move(unitId), std::move(session)), network(std::move(state)) {}
-
-    [[nodiscard]] bool drawable() const { return loadedFlag && visible && !destroyedFlag; }
+    Unit(std::string unitId, std::weak_ptr<detail::AdSession> session, std::weak_ptr<State> state)
+        : Format(std::move(unitId), std::move(session)), network(std::move(state)) {}
 
     std::weak_ptr<State> network;
     std::atomic<bool> loadedFlag{false};
     std::atomic<bool> destroyedFlag{false};
+
+  protected:
+    void doLoad(const AdRequest&) override { scheduleLoad(static_cast<Self&>(*this)); }
+};
+
+class TestAdNetwork::Banner final : public Unit<BannerView, Banner> {
+  public:
+    using Unit::Unit;
+
+    [[nodiscard]] bool drawable() const { return loadedFlag && visible && !destroyedFlag; }
+
     bool visible = true;  // a loaded banner shows unless it was hidden
 
   protected:
-    void doLoad(const AdRequest&) override { scheduleLoad(*this); }
     void doShow() override { visible = true; }
     void doHide() override { visible = false; }
     void doDestroy() override {
@@ -227,21 +238,13 @@ class TestAdNetwork::Banner final : public BannerView, public std::enable_shared
     }
 };
 
-class TestAdNetwork::Interstitial final : public InterstitialAd,
-                                          public std::enable_shared_from_this<Interstitial> {
+class TestAdNetwork::Interstitial final : public Unit<InterstitialAd, Interstitial> {
   public:
-    Interstitial(std::string unitId, std::weak_ptr<detail::AdSession> session,
-                 std::weak_ptr<State> state)
-        : InterstitialAd(std::move(unitId), std::move(session)), network(std::move(state)) {}
+    using Unit::Unit;
 
     [[nodiscard]] bool isLoaded() const override { return loadedFlag && !destroyedFlag; }
 
-    std::weak_ptr<State> network;
-    std::atomic<bool> loadedFlag{false};
-    std::atomic<bool> destroyedFlag{false};
-
   protected:
-    void doLoad(const AdRequest&) override { scheduleLoad(*this); }
     void doShow() override {
         const auto state = network.lock();
         if (!state || !isLoaded() || state->shown) return;
@@ -257,21 +260,14 @@ class TestAdNetwork::Interstitial final : public InterstitialAd,
     }
 };
 
-class TestAdNetwork::Rewarded final : public RewardedAd,
-                                      public std::enable_shared_from_this<Rewarded> {
+// Rewarded ads are dropped, never destroyed, so their destroyed flag stays false.
+class TestAdNetwork::Rewarded final : public Unit<RewardedAd, Rewarded> {
   public:
-    Rewarded(std::string unitId, std::weak_ptr<detail::AdSession> session,
-             std::weak_ptr<State> state)
-        : RewardedAd(std::move(unitId), std::move(session)), network(std::move(state)) {}
+    using Unit::Unit;
 
     [[nodiscard]] bool isLoaded() const override { return loadedFlag; }
 
-    std::weak_ptr<State> network;
-    std::atomic<bool> loadedFlag{false};
-    std::atomic<bool> destroyedFlag{false};  // rewarded ads are dropped, never destroyed
-
   protected:
-    void doLoad(const AdRequest&) override { scheduleLoad(*this); }
     void doShow() override {
         const auto state = network.lock();
         if (!state || !isLoaded() || state->shown) return;

@@ -88,6 +88,8 @@ class TestAdNetwork final : public AdNetwork {
 
   private:
     class Worker;
+    template <class Format, class Self>
+    class Unit;
     class Banner;
     class Interstitial;
     class Rewarded;
