@@ -94,20 +94,36 @@ struct AdSession {
 };
 }  // namespace detail
 
-// What the three formats share: the ad unit and the `ad` trace record of every call the game
-// makes ({"call":"<format>.<call>","unit":...,"request":...}). Calls are made on the main thread.
+// What the three formats share: the ad unit, the load and show calls with their four events, and
+// the `ad` trace record of every call the game makes
+// ({"call":"<format>.<call>","unit":...,"request":...}). Calls are made on the main thread.
 class AdUnit {
   public:
     virtual ~AdUnit() = default;
     AdUnit(const AdUnit&) = delete;
     AdUnit& operator=(const AdUnit&) = delete;
 
+    AdEvent<> loaded;
+    AdEvent<std::string> failedToLoad;
+    AdEvent<> opening;
+    AdEvent<> closed;
+
     [[nodiscard]] const std::string& adUnitId() const noexcept { return unitId_; }
+    void loadAd(const AdRequest& request) {
+        trace("load", &request);
+        doLoad(request);
+    }
+    void show() {
+        trace("show");
+        doShow();
+    }
 
   protected:
     AdUnit(std::string_view format, std::string unitId, std::weak_ptr<detail::AdSession> session)
         : format_(format), unitId_(std::move(unitId)), session_(std::move(session)) {}
     void trace(std::string_view call, const AdRequest* request = nullptr) const;
+    virtual void doLoad(const AdRequest& request) = 0;
+    virtual void doShow() = 0;
 
   private:
     std::string format_;
@@ -117,20 +133,8 @@ class AdUnit {
 
 class BannerView : public AdUnit {
   public:
-    AdEvent<> loaded;
-    AdEvent<std::string> failedToLoad;
-    AdEvent<> opening;
-    AdEvent<> closed;
     AdEvent<> leavingApplication;
 
-    void loadAd(const AdRequest& request) {
-        trace("load", &request);
-        doLoad(request);
-    }
-    void show() {
-        trace("show");
-        doShow();
-    }
     void hide() {
         trace("hide");
         doHide();
@@ -144,29 +148,15 @@ class BannerView : public AdUnit {
   protected:
     BannerView(std::string unitId, std::weak_ptr<detail::AdSession> session)
         : AdUnit("banner", std::move(unitId), std::move(session)) {}
-    virtual void doLoad(const AdRequest& request) = 0;
-    virtual void doShow() = 0;
     virtual void doHide() = 0;
     virtual void doDestroy() = 0;
 };
 
 class InterstitialAd : public AdUnit {
   public:
-    AdEvent<> loaded;
-    AdEvent<std::string> failedToLoad;
-    AdEvent<> opening;
-    AdEvent<> closed;
     AdEvent<> leavingApplication;
 
-    void loadAd(const AdRequest& request) {
-        trace("load", &request);
-        doLoad(request);
-    }
     [[nodiscard]] virtual bool isLoaded() const = 0;
-    void show() {
-        trace("show");
-        doShow();
-    }
     // No event is raised after this.
     void destroy() {
         trace("destroy");
@@ -176,35 +166,19 @@ class InterstitialAd : public AdUnit {
   protected:
     InterstitialAd(std::string unitId, std::weak_ptr<detail::AdSession> session)
         : AdUnit("interstitial", std::move(unitId), std::move(session)) {}
-    virtual void doLoad(const AdRequest& request) = 0;
-    virtual void doShow() = 0;
     virtual void doDestroy() = 0;
 };
 
 class RewardedAd : public AdUnit {
   public:
-    AdEvent<> loaded;
-    AdEvent<std::string> failedToLoad;
-    AdEvent<> opening;
     AdEvent<std::string> failedToShow;
     AdEvent<AdReward> earnedReward;
-    AdEvent<> closed;
 
-    void loadAd(const AdRequest& request) {
-        trace("load", &request);
-        doLoad(request);
-    }
     [[nodiscard]] virtual bool isLoaded() const = 0;
-    void show() {
-        trace("show");
-        doShow();
-    }
 
   protected:
     RewardedAd(std::string unitId, std::weak_ptr<detail::AdSession> session)
         : AdUnit("rewarded", std::move(unitId), std::move(session)) {}
-    virtual void doLoad(const AdRequest& request) = 0;
-    virtual void doShow() = 0;
 };
 
 // The ad network SDK as the game uses it. Completions and events arrive on the SDK's own
