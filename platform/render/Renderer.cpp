@@ -421,18 +421,28 @@ SDL_Texture* Renderer::spriteTexture(const Sprite& sprite, float drawnPixelHeigh
         }
         SDL_Surface* source = raster ? raster : data->surface;
         if (!source) return nullptr;
-        SDL_Texture* t = SDL_CreateTextureFromSurface(sdl_, source);
-        CachedTexture entry{sprite.shared(), t, source->w, source->h, framesDrawn_};
+        SDL_Texture* t = keepTexture(key, sprite.shared(), source, true, width, height);
         if (raster) SDL_FreeSurface(raster);
-        if (!t) return nullptr;
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-        it = textures_.emplace(key, entry).first;
+        return t;
     }
-    it->second.lastUsed = framesDrawn_;
-    width = it->second.width;
-    height = it->second.height;
-    return it->second.texture;
+    return useTexture(it->second, width, height);
+}
+
+SDL_Texture* Renderer::keepTexture(const std::string& key, std::weak_ptr<const SpriteData> owner,
+                                   SDL_Surface* surface, bool smooth, int& width, int& height) {
+    SDL_Texture* t = SDL_CreateTextureFromSurface(sdl_, surface);
+    if (!t) return nullptr;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    if (smooth) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    auto it = textures_.emplace(key, CachedTexture{std::move(owner), t, surface->w, surface->h, 0});
+    return useTexture(it.first->second, width, height);
+}
+
+SDL_Texture* Renderer::useTexture(CachedTexture& entry, int& width, int& height) {
+    entry.lastUsed = framesDrawn_;
+    width = entry.width;
+    height = entry.height;
+    return entry.texture;
 }
 
 TTF_Font* Renderer::openFont(const FontData& font, int pixelSize) {
@@ -461,17 +471,11 @@ SDL_Texture* Renderer::textTexture(const Font& font, int pixelSize, std::string_
         SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(
             f, owned.c_str(), SDL_Color{255, 255, 255, 255}, std::max(0, wrapWidth));
         if (!s) return nullptr;
-        SDL_Texture* t = SDL_CreateTextureFromSurface(sdl_, s);
-        CachedTexture entry{{}, t, s->w, s->h, framesDrawn_};
+        SDL_Texture* t = keepTexture(key, {}, s, false, width, height);
         SDL_FreeSurface(s);
-        if (!t) return nullptr;
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        it = textures_.emplace(key, entry).first;
+        return t;
     }
-    it->second.lastUsed = framesDrawn_;
-    width = it->second.width;
-    height = it->second.height;
-    return it->second.texture;
+    return useTexture(it->second, width, height);
 }
 
 void Renderer::evictUnused() {

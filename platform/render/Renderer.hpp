@@ -110,6 +110,12 @@ class Renderer {
     void drawGui();
     void evictUnused();
     TTF_Font* openFont(const FontData& font, int pixelSize);
+    // A blended texture of `surface` kept under `key` (null when it cannot be made); `smooth`
+    // scales it linearly.
+    SDL_Texture* keepTexture(const std::string& key, std::weak_ptr<const SpriteData> owner,
+                             SDL_Surface* surface, bool smooth, int& width, int& height);
+    // A kept texture, marked as used this frame.
+    SDL_Texture* useTexture(CachedTexture& entry, int& width, int& height);
 
     SDL_Renderer* sdl_;
     Vec2 screen_;
