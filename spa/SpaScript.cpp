@@ -414,7 +414,7 @@ void SpaScript::validate(FieldContext& ctx) const {
                  ")");
     requireList(ctx, "pimples", pimples, true, true);
     requireList(ctx, "dirt", dirt, true, true);
-    requireList(ctx, "soapFoam", soapFoam, false, false);
+    requireList(ctx, "soapFoam", soapFoam, false, true);
     requireList(ctx, "indicator", indicator, false, false);
     requireList(ctx, "cucumberArea", cucumberArea, true, true);
     requireSet(ctx, "cucumber", cucumber);
