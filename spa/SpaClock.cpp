@@ -2,7 +2,6 @@
 // minute hand turning, offers a skip button from S = 20 on, then rings and rises away.
 #include <string>
 
-#include "core/GameManager.hpp"
 #include "core/SceneObjects.hpp"
 #include "platform/Engine.hpp"
 #include "platform/render/Animator.hpp"

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "audio/SoundManager.hpp"
-#include "core/GameManager.hpp"
 #include "core/SceneObjects.hpp"
 #include "platform/Engine.hpp"
 #include "platform/render/Camera.hpp"
