@@ -165,10 +165,7 @@ int runGame(const Options& options) {
     }
     AudioService& audio = installAudio(engine, {assets, options.headless});
     backend->setFocusListener([&audio](bool focused) { audio.pauseAll(!focused); });
-    installPhysics(engine).setScreenToWorld([](Vec2 screen) -> std::optional<Vec2> {
-        if (const Camera* camera = Camera::main()) return camera->screenToWorld(screen).xy();
-        return std::nullopt;
-    });
+    installPhysics(engine).setScreenToWorld(mainCameraScreenToWorld);
     installAnalytics(engine);
     TestAdNetwork& ads = installTestAdNetwork(engine, options.ads);
     backend->renderer().addScreenPass([&ads, &backend](DrawContext& ctx) {

@@ -55,4 +55,9 @@ Vec2 Camera::worldToScreen(Vec3 world) const {
     return view(screenViewport()).toScreen(world);
 }
 
+std::optional<Vec2> mainCameraScreenToWorld(Vec2 screenPixels) {
+    if (const Camera* camera = Camera::main()) return camera->screenToWorld(screenPixels).xy();
+    return std::nullopt;
+}
+
 }  // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "platform/render/Screen.hpp"
 #include "platform/scene/GameObject.hpp"
 
@@ -48,6 +50,10 @@ class Camera : public Component {
         s.field("backgroundColor", &Camera::backgroundColor);
     }
 };
+
+// A screen point on the world plane through the main camera; none without a main camera. What
+// the physics service's clicks are aimed with.
+[[nodiscard]] std::optional<Vec2> mainCameraScreenToWorld(Vec2 screenPixels);
 
 // The mapping the screen is drawn with: the main camera over the letterboxed picture (a camera
 // at the origin with half-height 5 when there is none).

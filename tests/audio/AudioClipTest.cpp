@@ -109,10 +109,7 @@ TEST_F(AudioClipTest, BadReferencesAreErrorsNamingTheFieldAndTheFile) {
 
 TEST(AudioClipWithoutService, LoadingIsAnErrorNotACrash) {
     TempDir dir;
-    EngineConfig config;
-    config.dataDir = dir.path();
-    config.echoLog = false;
-    Engine engine(std::move(config));
+    Engine engine(quietConfig(dir.path()));
     FieldContext ctx;
     AudioClip clip;
     EXPECT_FALSE(FieldTraits<AudioClip>::load(clip, "sounds/click.json", ctx));

@@ -105,10 +105,7 @@ TEST_F(GameManagerTest, PacingArmsEveryThirdSceneChangeWithTheConnectionOfThatMo
 
 TEST(PreferenceKeys, ObjectNamedKeysFollowTheirObjects) {
     TempDir dir;
-    EngineConfig config;
-    config.dataDir = dir.path();
-    config.echoLog = false;
-    Engine engine(std::move(config));
+    Engine engine(quietConfig(dir.path()));
     GameObject& button = engine.world().createObject("CrownButton");
     engine.world().createObject("Icon", &button);
     EXPECT_EQ(PreferenceKeys::lockMarker(button), nullptr);

@@ -145,10 +145,7 @@ TEST_F(MainMenuScriptTest, FirstRunEventIsReportedOnceAcrossRestarts) {
     EXPECT_EQ(reported(firstRun), 1u) << "a second visit";
     {
         // The app started again on the same data: its menu reports nothing.
-        EngineConfig config;
-        config.dataDir = dir_.path();
-        config.echoLog = false;
-        Engine restarted(std::move(config));
+        Engine restarted(quietConfig(dir_.path()));
         installAnalytics(restarted);
         buildMenu(restarted.world());
         restarted.runFrame(frameTime);

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/Engine.hpp"
-#include "support/TempDir.hpp"
+#include "support/TestEngine.hpp"
 
 namespace platform {
 namespace {
@@ -101,9 +101,7 @@ TEST_F(SdlDeviceTest, NeverSleepKeepsTheScreenOnAndAnyOtherValueHandsItBack) {
 
 TEST_F(SdlDeviceTest, VibrationWithoutARumbleDeviceIsStillTracedAndQuitReachesTheFrameLoop) {
     test::TempDir dir;
-    EngineConfig config;
-    config.dataDir = dir.path();
-    config.echoLog = false;
+    EngineConfig config = test::quietConfig(dir.path());
     auto backend = std::make_unique<SdlDevice>();
     SdlDevice& sdl = *backend;
     config.device = std::move(backend);

@@ -21,10 +21,7 @@ bool onPath(const char* tool) {
 TEST(WindowDemoChild, ButtonReactsToARealMouseClick) {
     if (!std::getenv("GLOW_WINDOW_DEMO")) GTEST_SKIP() << "runs only inside the Xvfb test";
     TempDir dir;
-    EngineConfig config;
-    config.dataDir = dir.path();
-    config.echoLog = false;
-    Engine engine(std::move(config));
+    Engine engine(quietConfig(dir.path()));
     BackendOptions options;
     options.title = "Glow Demo";
     options.width = 1280;

@@ -33,10 +33,7 @@ class SpaSceneTest : public EngineTest {
     SpaSceneTest() : backend_(headlessBackend(engine_)) {
         GameManager::disableVibration = false;
         installAudio(engine_, {GLOW_ASSET_DIR, true});
-        installPhysics(engine_).setScreenToWorld([](Vec2 screen) -> std::optional<Vec2> {
-            if (const Camera* camera = Camera::main()) return camera->screenToWorld(screen).xy();
-            return std::nullopt;
-        });
+        installPhysics(engine_).setScreenToWorld(mainCameraScreenToWorld);
         app::registerGameTypes(engine_.registry());
         BuildList list =
             loadBuildList(std::filesystem::path(GLOW_ASSET_DIR) / "scenes", engine_.registry());

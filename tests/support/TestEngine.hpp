@@ -8,12 +8,20 @@
 
 namespace platform::test {
 
+// An engine's settings for a test: data in `dataDir`, log lines kept off the console.
+inline EngineConfig quietConfig(const std::filesystem::path& dataDir) {
+    EngineConfig c;
+    c.dataDir = dataDir;
+    c.echoLog = false;
+    return c;
+}
+
 // An engine on a throw-away data folder, stepping at 60 frames per second.
 class EngineTest : public ::testing::Test {
   protected:
     static constexpr double frameTime = 1.0 / 60.0;
 
-    EngineTest() : engine_(config()) {}
+    EngineTest() : engine_(quietConfig(dir_.path())) {}
 
     void frames(int n) {
         for (int i = 0; i < n; ++i) engine_.runFrame(frameTime);
@@ -26,14 +34,6 @@ class EngineTest : public ::testing::Test {
 
     TempDir dir_;
     Engine engine_;
-
-  private:
-    EngineConfig config() {
-        EngineConfig c;
-        c.dataDir = dir_.path();
-        c.echoLog = false;
-        return c;
-    }
 };
 
 // A list of what happened, for tests of ordering.
