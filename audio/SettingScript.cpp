@@ -148,6 +148,8 @@ void SettingScript::SettingButtonPressed() {
 }
 
 void SettingScript::OpenPanel() {
+    // A leaving scene is past pausing: the loading screen must not start paused.
+    if (LoadingScene::sceneLeaving()) return;
     settingPopUpEnabled = true;
     report(analyticsGameEvents::PauseClicked, " Paused");
     setActive(exitPopUp, false);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "audio/SettingScript.hpp"
+#include "core/ExitPopUp.hpp"
 #include "core/GameManager.hpp"
 #include "core/PreferenceKeys.hpp"
 #include "monetisation/MobAdsNetwork.hpp"
@@ -47,11 +48,19 @@ void AdsScript::Start() {
 
 platform::Routine AdsScript::PopUpSequence() {
     co_await platform::waitSeconds(1);
+    // One pop-up at a time: a back key pressed in the first second has the exit pop-up up, and
+    // the privacy pop-up waits for its No.
+    while (exitPopUpShown()) co_await platform::waitFrames(1);
     SetEffectVolumes(0);
     setActive(personalizeObjectPopUp, true);
     setActive(websiteButton, false);
     setActive(exitPopUp, false);
     platform::time().setTimeScale(0);
+}
+
+bool AdsScript::exitPopUpShown() const {
+    const auto* popUp = exitPopUp ? exitPopUp->getComponent<ExitPopUp>() : nullptr;
+    return popUp && popUp->isShown();
 }
 
 void AdsScript::PrivacyPolicyButtonPressed() {
