@@ -25,7 +25,9 @@ MobAdsNetwork* wrapper() {
 void AdsScript::Start() {
     if (platform::scenes().activeSceneName() == mainMenuScene) {
         if (platform::device().isInternetReachable()) {
-            platform::prefs().setInt(PreferenceKeys::ConsentSet, 1);
+            // Only an unanswered question counts as yes: a player's decline stays a decline.
+            if (!platform::prefs().hasKey(PreferenceKeys::ConsentSet))
+                platform::prefs().setInt(PreferenceKeys::ConsentSet, 1);
             if (auto* w = wrapper()) w->InitializeAds();
             GameManager::mobAdsInitialized = true;
         }
