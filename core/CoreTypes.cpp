@@ -18,3 +18,18 @@ void registerCoreTypes(platform::ComponentRegistry& registry) {
     registry.add<EnableDisableItems>();
     registry.add<EyeScript>();
 }
+
+void resetCoreState() {
+    GameManager::instance.reset();
+    GameManager::sceneCounter = 0;
+    GameManager::maxSceneCounter = 2;
+    GameManager::gameSpeed = 0.5f;
+    GameManager::bgMusicVolume = GameManager::musicValue = GameManager::soundValue = 1.0f;
+    GameManager::showAds = GameManager::showAdsOnHome = GameManager::mobAdsInitialized = false;
+    GameManager::gamePaused = GameManager::isBannerHide = GameManager::disableVibration = false;
+    GameManager::showPopUp = GameManager::musicState = GameManager::soundState = true;
+    LoadingScene::resetRunState();
+    ScreenFader::instance.reset();
+    MainMenuScript::bgMusic.reset();
+    EnableDisableItems::instance.reset();
+}

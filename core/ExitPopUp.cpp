@@ -1,5 +1,6 @@
 #include "core/ExitPopUp.hpp"
 
+#include "core/LoadingScene.hpp"
 #include "core/SceneChecks.hpp"
 #include "platform/Engine.hpp"
 #include "platform/device/Device.hpp"
@@ -10,12 +11,15 @@ void ExitPopUp::Start() {
 }
 
 void ExitPopUp::Update() {
-    // While the pop-up is up, a held key does nothing more.
-    if (!platform::engine().input().backKeyHeld() || ExitPopBg->activeSelf()) return;
+    // While the pop-up is up, a held key does nothing more; nor does it once the scene has
+    // begun to leave.
+    if (!platform::engine().input().backKeyHeld() || ExitPopBg->activeSelf() ||
+        LoadingScene::sceneLeaving())
+        return;
     platform::log().info("Exit Button Pressed");
     ExitPopBg->setActive(true);
     blackTexture->setActive(true);
-    setListedShown(false);
+    hideListed();
 }
 
 void ExitPopUp::YesButton() {
@@ -27,13 +31,23 @@ void ExitPopUp::NoButton() {
     buttonAudioSource->PlayOneShot(buttonClickSound);
     ExitPopBg->setActive(false);
     blackTexture->setActive(false);
-    // Everything listed comes back, also what was hidden before the pop-up opened.
-    setListedShown(true);
+    restoreListed();
 }
 
-void ExitPopUp::setListedShown(bool shown) {
-    for (const platform::Ref<platform::GameObject>& object : arrayOfButtonsToHide)
-        if (object) object->setActive(shown);
+void ExitPopUp::hideListed() {
+    hidByPopUp.assign(arrayOfButtonsToHide.size(), false);
+    for (std::size_t i = 0; i < arrayOfButtonsToHide.size(); ++i) {
+        platform::GameObject* object = arrayOfButtonsToHide[i].get();
+        if (!object || !object->activeSelf()) continue;
+        hidByPopUp[i] = true;
+        object->setActive(false);
+    }
+}
+
+void ExitPopUp::restoreListed() {
+    for (std::size_t i = 0; i < hidByPopUp.size(); ++i)
+        if (hidByPopUp[i]) platform::setActive(arrayOfButtonsToHide[i], true);
+    hidByPopUp.clear();
 }
 
 void ExitPopUp::validate(platform::FieldContext& ctx) const {

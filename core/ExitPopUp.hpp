@@ -20,6 +20,7 @@ class ExitPopUp : public platform::Component {
     void Update();
     void YesButton();
     void NoButton();
+    [[nodiscard]] bool isShown() const { return ExitPopBg && ExitPopBg->activeSelf(); }
     void validate(platform::FieldContext& ctx) const;
 
     template <class S>
@@ -34,5 +35,10 @@ class ExitPopUp : public platform::Component {
     }
 
   private:
-    void setListedShown(bool shown);
+    void hideListed();
+    void restoreListed();
+
+    // Which listed objects the pop-up hid: No brings back only those, so a button that the
+    // scene had hidden (the settings button behind an intro or after the finale) stays hidden.
+    std::vector<bool> hidByPopUp;
 };

@@ -39,6 +39,11 @@ std::optional<std::string_view> LoadingScene::sceneName(int sceneNumber) noexcep
 }
 
 void LoadingScene::Start() {
+    // Whatever was open when the last scene left (a pause, a pop-up that stopped time), the
+    // bar always fills.
+    leaving = false;
+    GameManager::gamePaused = false;
+    if (platform::time().timeScale() != 1) platform::time().setTimeScale(1);
     LoadingBar->setFillAmount(0);
     barFilled = false;
     LoadingTime = 0.3f;
@@ -92,6 +97,7 @@ void LoadingScene::validate(platform::FieldContext& ctx) const {
 }
 
 platform::Routine sceneLeavingSequence(int sceneNumber, std::function<void()> lastStep) {
+    LoadingScene::beginLeaving();
     co_await platform::waitSeconds(0.8f);
     // A scene without a fader still leaves, after the default fade time.
     float fadeSeconds = ScreenFader::defaultFadingSpeed;

@@ -33,8 +33,17 @@ class LoadingScene : public platform::Component {
 
   private:
     static inline int SceneNumber = 0;
+    // The scene on screen has begun to leave (Play, Next or Home pressed): nothing may open over
+    // it any more. The loading screen starts clear.
+    static inline bool leaving = false;
 
   public:
+    static void beginLeaving() noexcept { leaving = true; }
+    static void resetRunState() noexcept {
+        SceneNumber = 0;
+        leaving = false;
+    }
+    [[nodiscard]] static bool sceneLeaving() noexcept { return leaving; }
     // The only way the game changes scene: remembers the wanted scene, then opens the loading
     // screen.
     static void LoadScene(int sceneNumber);
@@ -64,8 +73,9 @@ class LoadingScene : public platform::Component {
     void loadSceneOp(int sceneNumber) { LoadScene(sceneNumber); }
 };
 
-// How every scene leaves: 0.8 s of game time, the fader's fade-out for `FadingSpeed` seconds
-// of real time (the time scale may be 0 behind a pop-up), the caller's `lastStep`, then
-// `LoadingScene::LoadScene(sceneNumber)`. Run it as a timed sequence of the leaving component.
+// How every scene leaves (it counts as leaving from the first step): 0.8 s of game time, the
+// fader's fade-out for `FadingSpeed` seconds of real time (the time scale may be 0 behind a
+// pop-up), the caller's `lastStep`, then `LoadingScene::LoadScene(sceneNumber)`. Run it as a timed
+// sequence of the leaving component.
 [[nodiscard]] platform::Routine sceneLeavingSequence(int sceneNumber,
                                                      std::function<void()> lastStep = {});

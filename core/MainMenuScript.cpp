@@ -101,6 +101,7 @@ void MainMenuScript::smallButtonsShown() {
 }
 
 void MainMenuScript::OnClickPlayButton() {
+    LoadingScene::beginLeaving();
     setAnimatorOn(*playButton, false);
     setInteractable(*playButton, false);
     playButton->transform().setRotation({});

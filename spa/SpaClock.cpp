@@ -63,8 +63,10 @@ platform::Routine SpaScript::StartTimer() {
         setTimerText(false);
         if (timeCount == skipOfferedAt) {
             skipButton->setActive(true);
-            then(platform::tween::scale(skipButton->transform(), 1.0f, g()),
-                 [](SpaScript& s) { setInteractable(*s.skipButton, true); });
+            // A skip pressed while it grows has already ended the clock.
+            then(platform::tween::scale(skipButton->transform(), 1.0f, g()), [](SpaScript& s) {
+                if (s.startTimer) setInteractable(*s.skipButton, true);
+            });
         }
         startCoroutine(StartTimer());
         co_return;
@@ -85,7 +87,7 @@ platform::Routine SpaScript::StartTimer() {
     startTimer = false;
     celebrateTask();
     setInteractable(*skipButton, false);
-    then(platform::tween::scale(skipButton->transform(), 1.0f, g()),
+    then(platform::tween::scale(skipButton->transform(), 0.0f, g()),
          [](SpaScript& s) { s.skipButton->setActive(false); });
     playEffect(ringSound);
     auto* ring = clock->getComponent<platform::Animator>();
@@ -96,10 +98,12 @@ platform::Routine SpaScript::StartTimer() {
 }
 
 void SpaScript::SkipButtonPressed() {
+    // One press ends the clock; a second one (or one after it has rung) finds it stopped.
+    if (!startTimer) return;
     stopAllCoroutines();
     startTimer = false;
     setInteractable(*skipButton, false);
-    then(platform::tween::scale(skipButton->transform(), 1.0f, g()), [](SpaScript& s) {
+    then(platform::tween::scale(skipButton->transform(), 0.0f, g()), [](SpaScript& s) {
         s.skipButton->setActive(false);
         s.clockGone(true);
     });

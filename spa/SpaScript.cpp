@@ -61,22 +61,17 @@ void SpaScript::Start() {
 }
 
 void SpaScript::PopUpOpen() {
-    platform::tween::alpha(*childOf(*popUp, 0).getComponent<platform::Image>(), popUpDimAlpha, g());
-    then(platform::tween::scale(childOf(*popUp, 1).transform(), popUpPanelScale, g()),
-         [](SpaScript&) { platform::time().setTimeScale(0); });
+    intro.open(*this, *popUp, popUpDimAlpha, popUpPanelScale, g());
 }
 
 void SpaScript::PopUpClose() {
-    platform::time().setTimeScale(1);
-    platform::tween::alpha(*childOf(*popUp, 0).getComponent<platform::Image>(), 0, g());
-    then(platform::tween::scale(childOf(*popUp, 1).transform(), 0.0f, g()), [](SpaScript& s) {
-        s.settingButton->setActive(true);
-        s.then(s.bringIn(*s.pimpleRemover, s.pimpleRemover->transform().position().x),
-               [](SpaScript& s) {
-                   setAnimatorOn(*s.pimpleRemover, true);
-                   s.pimpleRemoverPosition = s.pimpleRemover->transform().position();
-                   s.stop = false;
-               });
+    intro.close(*this, *popUp, g(), [this] {
+        settingButton->setActive(true);
+        then(bringIn(*pimpleRemover, pimpleRemover->transform().position().x), [](SpaScript& s) {
+            setAnimatorOn(*s.pimpleRemover, true);
+            s.pimpleRemoverPosition = s.pimpleRemover->transform().position();
+            s.stop = false;
+        });
     });
 }
 
@@ -300,6 +295,7 @@ platform::Routine SpaScript::FinishScene() {
 }
 
 void SpaScript::NextButtonPressed(int sceneNumber) {
+    LoadingScene::beginLeaving();
     settingButton->setActive(false);
     if (GameManager* manager = GameManager::instance.get()) manager->ShowAdsOnScene();
     setAnimatorOn(*nextButton, false);

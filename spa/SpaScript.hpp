@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/IntroPopUp.hpp"
 #include "platform/audio/AudioClip.hpp"
 #include "platform/render/Assets.hpp"
 #include "platform/render/ParticleSystem.hpp"
@@ -200,9 +201,7 @@ class SpaScript : public platform::Component {
     // Runs `step` on this script when `tween` lands (not at all once the scene is gone).
     template <class F>
     void then(platform::Tween tween, F step) {
-        tween.onComplete([self = platform::Ref<SpaScript>(this), step] {
-            if (self) step(*self);
-        });
+        tween.onComplete(*this, std::move(step));
     }
     // The tool glides back to where the current touch took it.
     platform::Tween returnTool(platform::GameObject& tool);
@@ -257,4 +256,6 @@ class SpaScript : public platform::Component {
 
     void setTimerText(bool padded);
     void clockGone(bool celebrate);
+
+    IntroPopUp intro;
 };

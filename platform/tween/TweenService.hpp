@@ -21,6 +21,14 @@ class Tween {
     // Runs once, when the end value has landed; never when the tween is killed or its target
     // dies first. It may start the next tween of a chain or destroy the target.
     Tween& onComplete(std::function<void()> callback);
+    // The same, bound to the component that started the tween: `step(owner)` runs only while
+    // `owner` lives, so a chain never reaches into a scene that has gone.
+    template <class C, class F>
+    Tween& onComplete(C& owner, F step) {
+        return onComplete([ref = Ref<C>(&owner), step = std::move(step)]() mutable {
+            if (C* o = ref.get()) step(*o);
+        });
+    }
     void kill();
     [[nodiscard]] bool isActive() const;
 

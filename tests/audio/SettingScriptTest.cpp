@@ -5,6 +5,7 @@
 #include <map>
 
 #include "audio/SoundManager.hpp"
+#include "core/CoreTypes.hpp"
 #include "core/EnableDisableItems.hpp"
 #include "core/GameManager.hpp"
 #include "core/LoadingScene.hpp"
@@ -53,11 +54,7 @@ class SettingScriptTest : public EngineTest {
     ~SettingScriptTest() override { resetStatics(); }
 
     static void resetStatics() {
-        GameManager::gamePaused = false;
-        GameManager::showAdsOnHome = false;
-        GameManager::musicValue = GameManager::soundValue = 1;
-        GameManager::musicState = GameManager::soundState = true;
-        GameManager::disableVibration = false;
+        resetCoreState();
         SoundManager::instance.reset();
         EnableDisableItems::instance.reset();
         ScreenFader::instance.reset();

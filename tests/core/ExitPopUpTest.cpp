@@ -51,13 +51,14 @@ TEST_F(ExitPopUpTest, StartsHiddenAndTheBackKeyOpensItOnce) {
     EXPECT_TRUE(shown());
 }
 
-TEST_F(ExitPopUpTest, NoHidesItAndShowsEveryListedObject) {
+TEST_F(ExitPopUpTest, NoHidesItAndBringsBackWhatItHid) {
     popUp.arrayOfButtonsToHide[1]->setActive(false);  // not revealed yet when the key came
     pressBack(1);
     popUp.NoButton();
     EXPECT_FALSE(shown());
     EXPECT_FALSE(popUp.blackTexture->activeSelf());
-    EXPECT_EQ(listedShown(), std::vector<bool>({true, true, true}));
+    EXPECT_EQ(listedShown(), std::vector<bool>({true, false, true}))
+        << "a button the scene had hidden stays hidden";
     EXPECT_EQ(traced("quit"), 0u);
     pressBack(1);
     EXPECT_TRUE(shown()) << "the key opens it again after No";
@@ -69,6 +70,14 @@ TEST_F(ExitPopUpTest, YesClicksAndQuits) {
     popUp.YesButton();
     EXPECT_EQ(traced("sound"), soundsBefore + 1);
     EXPECT_EQ(traced("quit"), 1u);
+}
+
+TEST_F(ExitPopUpTest, LeavingSceneIgnoresTheBackKey) {
+    LoadingScene::beginLeaving();
+    pressBack(3);
+    LoadingScene::resetRunState();
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(listedShown(), std::vector<bool>({true, true, true}));
 }
 
 TEST_F(ExitPopUpTest, InactivePopUpObjectIgnoresTheBackKey) {

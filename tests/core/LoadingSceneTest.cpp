@@ -45,6 +45,21 @@ TEST_F(LoadingSceneTest, BarFillsAtPointThreePerSecondOfGameTime) {
     EXPECT_EQ(fill(), frozen) << "stopped at time scale 0";
 }
 
+// A scene left behind a pause or a pop-up that stopped time: the bar fills all the same, and
+// the next scene may open its pop-ups again.
+TEST_F(LoadingSceneTest, StartsRunningWhateverTheLeavingSceneHadStopped) {
+    LoadingScene::beginLeaving();
+    GameManager::gamePaused = true;
+    clock().setTimeScale(0);
+    openLoadingScreen(1);
+    EXPECT_EQ(clock().timeScale(), 1);
+    EXPECT_FALSE(GameManager::gamePaused);
+    EXPECT_FALSE(LoadingScene::sceneLeaving());
+    const float start = fill();
+    seconds(1);
+    EXPECT_NEAR(fill() - start, 0.3f, 1e-3f);
+}
+
 TEST_F(LoadingSceneTest, CaptionAndInterstitialFollowTheAdFlags) {
     struct Case {
         bool showAds, showAdsOnHome;

@@ -31,17 +31,7 @@ class SceneFlowStatics {
 
   private:
     static void reset() {
-        GameManager::instance.reset();
-        GameManager::sceneCounter = 0;
-        GameManager::showAds = false;
-        GameManager::showAdsOnHome = false;
-        GameManager::mobAdsInitialized = false;
-        GameManager::isBannerHide = false;
-        GameManager::musicState = true;
-        GameManager::gamePaused = false;
-        ScreenFader::instance.reset();
-        MainMenuScript::bgMusic.reset();
-        EnableDisableItems::instance.reset();
+        resetCoreState();
         SoundManager::instance.reset();
     }
 };

@@ -102,5 +102,20 @@ TEST_F(SpaClock, SkipStopsTheTicksAndTheHandWithoutARing) {
     EXPECT_EQ(text(), "0:20");
 }
 
+// A child hammering skip as it grows in again for the last minute: the clock goes once, with
+// one celebration, and the button shrinks away.
+TEST_F(SpaClock, SkipHammeredDuringItsLaterGrowEndsTheClockOnce) {
+    startClock(2);
+    runUntil([this] { return text() == "0:20"; }, 120);
+    const int celebrations = sounds("sounds/spa/task-complete.json", "oneshot");
+    seconds(GameManager::gameSpeed / 2);  // half-way through the grow
+    for (int i = 0; i < 30 && skipShown(); ++i) tap(*spa().skipButton);
+    runUntil([this] { return spa().tapCucumber; });
+    seconds(2);
+    EXPECT_EQ(sounds("sounds/spa/task-complete.json", "oneshot"), celebrations + 1);
+    EXPECT_FALSE(skipShown());
+    EXPECT_FLOAT_EQ(spa().skipButton->transform().localScale().x, 0) << "shrunk, not grown";
+}
+
 }  // namespace
 }  // namespace platform::test

@@ -20,6 +20,7 @@
 #include "platform/scene/SceneLoader.hpp"
 #include "platform/scene/World.hpp"
 #include "platform/ui/Button.hpp"
+#include "platform/ui/ScreenPoint.hpp"
 #include "platform/ui/Text.hpp"
 #include "render/RenderFixture.hpp"
 #include "spa/SpaScript.hpp"
@@ -109,6 +110,14 @@ class SpaSceneTest : public EngineTest {
     }
     void release() {
         engine_.input().pointerUp(engine_.input().pointerPosition());
+        frames(1);
+    }
+    // A finger tap on a widget of the canvas: down in one frame, up in the next.
+    void tap(const GameObject& widget) {
+        const Vec2 at = *renderScreenPoint(widget);
+        engine_.input().pointerDown(at);
+        frames(1);
+        engine_.input().pointerUp(at);
         frames(1);
     }
 
