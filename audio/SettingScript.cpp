@@ -69,7 +69,8 @@ AudioRole audioRoleOf(const platform::AudioSource& source) {
 
 std::vector<Ref<platform::AudioSource>> sweepAudioSources() {
     std::vector<Ref<platform::AudioSource>> out;
-    for (platform::AudioSource* source : platform::world().findComponents<platform::AudioSource>())
+    for (platform::AudioSource* source :
+         platform::world().findComponents<platform::AudioSource>(true))
         out.emplace_back(source);
     return out;
 }
@@ -98,6 +99,20 @@ void SettingScript::ShowMusicState(bool on) {
 
 void SettingScript::ShowVibrationState() {
     showSprite(vibrateButton, vibrateSprite, GameManager::disableVibration ? 0 : 1, false);
+}
+
+float SettingScript::effectVolume() const {
+    if (settingPopUpEnabled) return 0;
+    return isSliderBased ? SliderSoundVolume() : ToggleSoundVolume();
+}
+
+float SettingScript::sceneEffectVolume() {
+    const auto panels = platform::world().findComponents<SettingScript>(true);
+    return panels.empty() ? ToggleSoundVolume() : panels.front()->effectVolume();
+}
+
+float SettingScript::ToggleSoundVolume() {
+    return GameManager::soundState ? 1 : 0;
 }
 
 // Sound or music switched off on a toggle panel stays off here too: the sliders' volumes apply
@@ -132,7 +147,7 @@ void SettingScript::Start() {
         ShowMusicState(GameManager::musicState);
         SetVolumes(AudioRole::Music, GameManager::musicState ? GameManager::bgMusicVolume : 0);
         ShowSoundState(GameManager::soundState);
-        const float sound = GameManager::soundState ? 1 : 0;
+        const float sound = ToggleSoundVolume();
         SetAllButMusic(sound);
         changeSoundManagerVolume(sound);
         ShowVibrationState();

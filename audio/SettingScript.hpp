@@ -12,7 +12,9 @@
 // the scene's "SoundManager", or else one of the scene's own effects.
 enum class AudioRole { Music, SoundManager, Effect };
 [[nodiscard]] AudioRole audioRoleOf(const platform::AudioSource& source);
-// Every audio source on an active object of all loaded scenes, the kept music included.
+// Every audio source of all loaded scenes, the kept music included. Sources on inactive objects
+// count too, so one switched on later (the exit pop-up hides while the panel is open) already
+// plays at the volume the settings gave.
 [[nodiscard]] std::vector<platform::Ref<platform::AudioSource>> sweepAudioSources();
 
 // The settings panel: pauses the scene while open, switches sound, music and vibration, and
@@ -60,6 +62,11 @@ class SettingScript : public platform::Component {
     platform::Routine NextScene();
 
     [[nodiscard]] bool isOpen() const noexcept { return settingPopUpEnabled; }
+    // The volume the settings give the scene's effect sources now: none while the panel is
+    // open, else the sound setting as this panel's variant applies it.
+    [[nodiscard]] float effectVolume() const;
+    // effectVolume() of the scene's panel; a scene without one follows the sound switch.
+    [[nodiscard]] static float sceneEffectVolume();
 
     void validate(platform::FieldContext& ctx) const;
 
@@ -101,6 +108,7 @@ class SettingScript : public platform::Component {
     void ShowVibrationState();
     // The slider variant's volumes, on every source they concern.
     void ApplySliderVolumes();
+    [[nodiscard]] static float ToggleSoundVolume();
     [[nodiscard]] static float SliderSoundVolume();
     [[nodiscard]] static float SliderMusicVolume();
     void OpenPanel();

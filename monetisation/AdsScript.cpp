@@ -79,8 +79,8 @@ void AdsScript::PrivacyPolicyPopUpButtonPressed() {
     setActive(exitPopUp, true);
     platform::prefs().setInt(PreferenceKeys::Consent, 1);
     platform::time().setTimeScale(1);
-    // A fixed level, not the one the effects had before the pop-up.
-    SetEffectVolumes(0.5f);
+    // The pop-up's mute is lifted to what the settings give, so sound switched off stays off.
+    SetEffectVolumes(SettingScript::sceneEffectVolume());
 }
 
 void AdsScript::WebsiteButtonPressed() {

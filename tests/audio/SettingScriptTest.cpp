@@ -36,7 +36,7 @@ Sprite square(int size) {
 
 // The four scenes with play, each with the pieces a settings panel works with: the music kept
 // from the first scene, the sound manager, one effect source, the item lock with one item, the
-// exit pop-up, the fader and the panel in the scene's variant.
+// exit pop-up with its own source, the fader and the panel in the scene's variant.
 class SettingScriptTest : public EngineTest {
   protected:
     SettingScriptTest() {
@@ -81,6 +81,7 @@ class SettingScriptTest : public EngineTest {
         GameObject& tool = w.createObject("Tool");
         w.createObject("Items").addComponent<EnableDisableItems>().buttons = {&tool};
         GameObject& exitPopUp = w.createObject("ExitPopUp");
+        exitPopUp.addComponent<AudioSource>();
         GameObject& play = w.createObject("PlayButton");
         w.createObject("Fader").addComponent<ScreenFader>();
 
@@ -199,6 +200,8 @@ TEST_F(SettingScriptTest, SoundSwitchedOffStaysOffThroughTheNextScenes) {
         panel().SoundButtonPressed();
         EXPECT_FALSE(GameManager::soundState);
         EXPECT_EQ(volume("Bubbles"), 0);
+        EXPECT_EQ(volume("ExitPopUp"), 0)
+            << "hidden while the panel is open, silenced all the same";
         EXPECT_EQ(sound().effectSource->volume(), 0);
         EXPECT_EQ(sound().loopSource->volume(), 0);
         EXPECT_EQ(music->volume(), 1);
@@ -210,6 +213,7 @@ TEST_F(SettingScriptTest, SoundSwitchedOffStaysOffThroughTheNextScenes) {
         }
         panel().SettingButtonPressed();
         EXPECT_EQ(volume("Bubbles"), 0) << "closing restores nothing with sound off";
+        EXPECT_EQ(volume("ExitPopUp"), 0);
 
         for (const char* next : {spa, makeover, dressUp, menu}) {
             SCOPED_TRACE(next);

@@ -1,5 +1,7 @@
 #include "monetisation/AdsScript.hpp"
 
+#include "audio/SettingScript.hpp"
+#include "core/CoreTypes.hpp"
 #include "core/GameManager.hpp"
 #include "core/PreferenceKeys.hpp"
 #include "monetisation/MobAdsFixture.hpp"
@@ -33,12 +35,7 @@ class AdsScriptTest : public MobAdsTest {
     }
     ~AdsScriptTest() override { resetStatics(); }
 
-    static void resetStatics() {
-        GameManager::mobAdsInitialized = false;
-        GameManager::isBannerHide = false;
-        GameManager::showAds = false;
-        GameManager::showPopUp = true;
-    }
+    static void resetStatics() { resetCoreState(); }
 
     static void build(World& w, bool showBannerAd) {
         auto& ads = w.createObject("Ads").addComponent<AdsScript>();
@@ -109,7 +106,7 @@ TEST_F(AdsScriptTest, FirstStartOnlineStartsTheWrapperAndBringsUpThePopUpAfterOn
     EXPECT_EQ(buttons(), restored);
     EXPECT_EQ(prefs().getInt(PreferenceKeys::Consent), 1);
     EXPECT_EQ(clock().timeScale(), 1);
-    EXPECT_EQ(volume("Bubbles"), 0.5f) << "a fixed level, not the 0.8 it had";
+    EXPECT_EQ(volume("Bubbles"), 1) << "the sound setting's volume, not the 0.8 it had";
     EXPECT_EQ(volume("SoundManager"), 1);
 }
 
@@ -142,12 +139,40 @@ TEST_F(AdsScriptTest, PrivacyButtonOpensThePopUpWithoutMuting) {
         EXPECT_FALSE(active("ExitPopUp"));
         EXPECT_TRUE(active("Website"));
         EXPECT_EQ(clock().timeScale(), 0);
-        EXPECT_EQ(volume("Bubbles"), round == 0 ? 0.8f : 0.5f);
+        EXPECT_EQ(volume("Bubbles"), round == 0 ? 0.8f : 1);
 
         ads().PrivacyPolicyPopUpButtonPressed();
         EXPECT_EQ(buttons(), restored) << "the scene's inactive button stays inactive";
         EXPECT_EQ(clock().timeScale(), 1);
-        EXPECT_EQ(volume("Bubbles"), 0.5f);
+        EXPECT_EQ(volume("Bubbles"), 1);
+    }
+}
+
+// The pop-up's mute is lifted to the volume the scene's settings panel gives, or to the sound
+// switch alone in a scene without one.
+TEST_F(AdsScriptTest, AcknowledgingGivesEffectsTheVolumeOfTheSoundSetting) {
+    struct Case {
+        bool soundState;
+        bool sliderPanel;
+        float expected;
+    };
+    for (const Case c : {Case{true, false, 1}, Case{false, false, 0}, Case{true, true, 0.3f},
+                         Case{false, true, 0}}) {
+        SCOPED_TRACE(::testing::Message()
+                     << "sound " << c.soundState << ", slider panel " << c.sliderPanel);
+        resetStatics();
+        prefs().setInt(PreferenceKeys::Consent, 0);
+        GameManager::soundState = c.soundState;
+        GameManager::soundValue = 0.3f;
+        open(menu);
+        if (c.sliderPanel)
+            world().createObject("SettingsPanel").addComponent<SettingScript>().isSliderBased =
+                true;
+        seconds(1.1);
+        ASSERT_TRUE(active("PrivacyPopUp"));
+        EXPECT_EQ(volume("Bubbles"), 0);
+        ads().PrivacyPolicyPopUpButtonPressed();
+        EXPECT_EQ(volume("Bubbles"), c.expected);
     }
 }
 

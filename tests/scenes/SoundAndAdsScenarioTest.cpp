@@ -55,5 +55,62 @@ expect pref ConsentSet )") + c.stored + "\n",
     }
 }
 
+// Script lines: the main menu of an install whose privacy policy is acknowledged, ready to play.
+constexpr char menuReady[] = R"(pref-set Consent 1
+until interactable path:Canvas/PlayButton 4
+)";
+constexpr char openSettings[] = "tap bound:SettingButtonPressed\nframes 2\n";
+constexpr char soundButton[] = "tap bound:SoundButtonPressed\nframes 2\n";
+constexpr char closeSettings[] = "tap path:Canvas/SettingsPanel/Panel/CloseButton\nframes 2\n";
+constexpr char privacyButton[] = "tap bound:PrivacyPolicyButtonPressed\nframes 2\n";
+constexpr char acknowledgePrivacy[] = "tap path:Canvas/PrivacyPopUp/Panel/OkButton\nframes 2\n";
+
+// Back key and No on the exit pop-up, then the volume its click played at.
+std::string exitClickAt(const char* volume) {
+    return std::string(
+               "key back\nframes 2\nmark\ntap bound:NoButton\nframes 2\n"
+               "expect trace sound op=oneshot source=ExitPopUp volume=") +
+           volume + "\n";
+}
+
+// The exit pop-up is hidden while the settings panel is open, so it is switched on again only
+// after the sound setting changed; its click follows the setting all the same, and so it does
+// after the privacy pop-up was acknowledged.
+TEST(SoundScenario, TheExitPopUpsClickFollowsTheSoundSettingOnTheMainMenu) {
+    struct Case {
+        const char* story;
+        std::string steps;
+        const char* volume;
+    };
+    const Case cases[] = {
+        {"sound off", std::string(openSettings) + soundButton + closeSettings, "0"},
+        {"sound off and on again",
+         std::string(openSettings) + soundButton + soundButton + closeSettings, "1"},
+        {"privacy acknowledged", std::string(privacyButton) + acknowledgePrivacy, "1"},
+        {"sound off, then privacy acknowledged",
+         std::string(openSettings) + soundButton + closeSettings + privacyButton +
+             acknowledgePrivacy,
+         "0"},
+    };
+    for (const Case& c : cases) {
+        const TempDir dir;
+        const GameRun run = playScript(dir, menuReady + c.steps + exitClickAt(c.volume));
+        EXPECT_EQ(run.status, 0) << c.story << "\n" << run.output;
+    }
+}
+
+// Sound switched off in the spa stays off through Home and the privacy pop-up of a first start.
+TEST(SoundScenario, SoundSwitchedOffInTheSpaStaysOffWhenTheMenusPrivacyPopUpIsAcknowledged) {
+    const TempDir dir;
+    const GameRun run = playScript(dir,
+                                   std::string(closeSpaIntro) + openSettings + soundButton +
+                                       R"(tap bound:HomeButtonPressed
+until scene "1. Main Menu Scene" 15
+until active path:Canvas/PrivacyPopUp 3
+)" + acknowledgePrivacy + exitClickAt("0"),
+                                   {"--scene", "2. Spa Scene"});
+    EXPECT_EQ(run.status, 0) << run.output;
+}
+
 }  // namespace
 }  // namespace platform::test
