@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <thread>
 
 #include "platform/device/Log.hpp"
 
@@ -20,8 +21,8 @@ namespace {
 // for the game's settings ("Glow" in ASCII).
 constexpr int kApplicationId = 0x476C6F77;
 constexpr int kSchemaVersion = 1;
-// Another process (a developer's sqlite3 shell) may hold the write lock for a moment.
-constexpr int kBusyTimeoutMs = 250;
+// Between two tries at a lock SQLite reports busy without waiting for it itself.
+constexpr auto kRetryPause = std::chrono::milliseconds(5);
 constexpr std::string_view kExpectedColumns = "key TEXT 1,value INTEGER 0,";
 constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
 
@@ -53,6 +54,21 @@ class Statement {
 [[nodiscard]] bool isDamage(int result) noexcept {
     const int primary = result & 0xff;
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+[[nodiscard]] bool isBusy(int result) noexcept {
+    return (result & 0xff) == SQLITE_BUSY;
+}
+
+// The busy timeout covers most waits, but SQLite reports some at once instead (a lock taken while
+// another connection recovers the WAL or switches the journal), so `tryOnce` (true while busy)
+// goes again after a pause until `waitMs` are over.
+template <class TryOnce>
+void retryWhileBusy(int waitMs, TryOnce tryOnce) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    while (tryOnce() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(kRetryPause);
+    }
 }
 
 [[nodiscard]] std::string twoDigits(long value) {
@@ -126,18 +142,22 @@ class Statement {
 
 }  // namespace
 
-PreferenceStore::PreferenceStore(std::filesystem::path file, Logger& logger)
-    : file_(std::move(file)), logger_(logger) {}
+PreferenceStore::PreferenceStore(std::filesystem::path file, Logger& logger, int lockWaitMs)
+    : file_(std::move(file)), logger_(logger), lockWaitMs_(lockWaitMs) {}
 
 PreferenceStore::~PreferenceStore() {
     close();
 }
 
 std::unique_ptr<PreferenceStore> PreferenceStore::open(const std::filesystem::path& file,
-                                                       Logger& logger) {
-    std::unique_ptr<PreferenceStore> store(new PreferenceStore(file, logger));
+                                                       Logger& logger, int lockWaitMs) {
+    std::unique_ptr<PreferenceStore> store(new PreferenceStore(file, logger, lockWaitMs));
     const std::string name = "'" + file.string() + "'";
-    Attempt attempt = store->connect();
+    Attempt attempt;
+    retryWhileBusy(lockWaitMs, [&] {
+        attempt = store->connect();
+        return attempt.outcome == Outcome::Busy;
+    });
     if (attempt.outcome == Outcome::Corrupt) {
         std::string moveError;
         const auto aside = moveAside(file, moveError);
@@ -167,19 +187,25 @@ PreferenceStore::Attempt PreferenceStore::fail(Outcome outcome, std::string reas
 PreferenceStore::Attempt PreferenceStore::connect() {
     close();
     if (!looksLikeSqlite(file_)) return fail(Outcome::Corrupt, "not an SQLite database");
+    const auto outcomeOf = [](int code) {
+        return isDamage(code) ? Outcome::Corrupt : isBusy(code) ? Outcome::Busy : Outcome::Failed;
+    };
     int result = sqlite3_open_v2(file_.string().c_str(), &db_,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (result != SQLITE_OK) {
         const std::string reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(result);
-        return fail(isDamage(result) ? Outcome::Corrupt : Outcome::Failed, reason);
+        return fail(outcomeOf(result), reason);
     }
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-    const auto sqliteFailure = [this](int code) {
-        return fail(isDamage(code) ? Outcome::Corrupt : Outcome::Failed, sqlite3_errmsg(db_));
-    };
+    sqlite3_busy_timeout(db_, lockWaitMs_);
+    const auto sqliteFailure = [&](int code) { return fail(outcomeOf(code), sqlite3_errmsg(db_)); };
 
-    // Check before writing anything, journal mode included: the file may not be ours.
+    // Check before writing anything, journal mode included: the file may not be ours. The checks
+    // share one snapshot, as another game starting on the same new file may create the table
+    // between two of them.
+    if (result = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr); result != SQLITE_OK) {
+        return sqliteFailure(result);
+    }
     {
         Statement check(db_, "PRAGMA quick_check");
         if (check.prepareResult() != SQLITE_OK) return sqliteFailure(check.prepareResult());
@@ -224,6 +250,9 @@ PreferenceStore::Attempt PreferenceStore::connect() {
             return fail(Outcome::Corrupt, "no preference table of the expected shape");
         }
     }
+    if (result = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr); result != SQLITE_OK) {
+        return sqliteFailure(result);
+    }
 
     {
         Statement journal(db_, "PRAGMA journal_mode=WAL");
@@ -241,9 +270,10 @@ PreferenceStore::Attempt PreferenceStore::connect() {
         return sqliteFailure(result);
     }
     if (fresh) {
+        // Another game starting on the same new file may have created the table since the check.
         result = sqlite3_exec(db_,
                               "BEGIN IMMEDIATE;"
-                              "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL,"
+                              "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL,"
                               " value INTEGER NOT NULL) STRICT, WITHOUT ROWID;"
                               "PRAGMA application_id = 1198288759;"
                               "PRAGMA user_version = 1;"
@@ -302,7 +332,12 @@ void PreferenceStore::setInt(const std::string& key, int value) {
             // Autocommit: this one statement is its own transaction, durable when step returns.
             sqlite3_bind_text(upsert_, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
             sqlite3_bind_int(upsert_, 2, value);
-            const int result = sqlite3_step(upsert_);
+            int result = SQLITE_OK;
+            retryWhileBusy(lockWaitMs_, [&] {
+                sqlite3_reset(upsert_);
+                result = sqlite3_step(upsert_);
+                return isBusy(result);
+            });
             const std::string reason = result == SQLITE_DONE ? "" : sqlite3_errmsg(db_);
             sqlite3_reset(upsert_);
             sqlite3_clear_bindings(upsert_);

@@ -21,15 +21,24 @@ class Logger;
 // A file that is not a database, fails its integrity check or holds some other schema is moved
 // aside (prefs.db.corrupt-<time>, with its -wal and -shm files) and the store starts empty: the
 // player loses saved choices but the game starts, and the old file is still there to look at.
-// A file that cannot be opened for any other reason (locked, no permission) is left alone and the
-// store keeps values for this run only. Both are logged. Main thread only.
+// A file that cannot be opened for any other reason (no permission, locked for longer than the
+// wait below) is left alone and the store keeps values for this run only. Both are logged.
+//
+// Two games may share the file (a double-click on the icon, a second window on one data folder):
+// start-up and every set wait up to `lockWaitMs` for the other's lock, so neither loses a write.
+// Main thread only.
 class PreferenceStore {
   public:
     using Listener = std::function<void(const std::string& key, int value)>;
 
+    // The other game holds the lock only for its own commit; a developer's sqlite3 shell may
+    // hold it for longer.
+    static constexpr int kLockWaitMs = 5000;
+
     // Never null and never throws for a bad file; see above.
     [[nodiscard]] static std::unique_ptr<PreferenceStore> open(const std::filesystem::path& file,
-                                                               Logger& logger);
+                                                               Logger& logger,
+                                                               int lockWaitMs = kLockWaitMs);
     ~PreferenceStore();
     PreferenceStore(const PreferenceStore&) = delete;
     PreferenceStore& operator=(const PreferenceStore&) = delete;
@@ -47,11 +56,11 @@ class PreferenceStore {
     [[nodiscard]] const std::filesystem::path& file() const noexcept { return file_; }
 
   private:
-    PreferenceStore(std::filesystem::path file, Logger& logger);
+    PreferenceStore(std::filesystem::path file, Logger& logger, int lockWaitMs);
 
-    enum class Outcome { Ready, Corrupt, Failed };
+    enum class Outcome { Ready, Corrupt, Busy, Failed };
     struct Attempt {
-        Outcome outcome;
+        Outcome outcome = Outcome::Failed;
         std::string reason;
     };
 
@@ -61,6 +70,7 @@ class PreferenceStore {
 
     std::filesystem::path file_;
     Logger& logger_;
+    int lockWaitMs_;
     Listener listener_;
     std::unordered_map<std::string, int> values_;
     sqlite3* db_ = nullptr;

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/device/Log.hpp"
@@ -71,9 +74,13 @@ class PreferenceStoreTest : public ::testing::Test {
         });
     }
 
-    [[nodiscard]] std::unique_ptr<PreferenceStore> open() {
-        return PreferenceStore::open(file, logger);
+    [[nodiscard]] std::unique_ptr<PreferenceStore> open(
+        int lockWaitMs = PreferenceStore::kLockWaitMs) {
+        return PreferenceStore::open(file, logger, lockWaitMs);
     }
+
+    // Short, for the cases where the lock is never let go.
+    static constexpr int kGiveUpMs = 100;
 
     // Files in the data folder whose names start with `prefix`.
     [[nodiscard]] std::vector<std::filesystem::path> filesStartingWith(std::string_view prefix) {
@@ -275,7 +282,7 @@ TEST_F(PreferenceStoreTest, UnusableFileIsLeftAloneAndValuesLastForThisRun) {
     {
         OtherConnection holder(file);
         holder.exec("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE prefs SET value = 1");
-        auto store = open();
+        auto store = open(kGiveUpMs);
         EXPECT_FALSE(store->isPersistent());
         store->setInt("Lips", 2);
         EXPECT_EQ(store->getInt("Lips"), 2);
@@ -299,8 +306,91 @@ TEST_F(PreferenceStoreTest, UnusableFileIsLeftAloneAndValuesLastForThisRun) {
     EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
 
+// Another game on the same folder, or a developer's sqlite3 shell, holds the lock for a moment:
+// the store waits for it, at start-up and at a set, rather than lose the player's settings.
+struct HeldLock {
+    const char* name;
+    bool saved;        // the file already holds settings
+    bool storeFirst;   // the store is open before the holder takes the lock
+    const char* take;  // what the holder runs; it lets go a second later by closing
+
+    friend void PrintTo(const HeldLock& lock, std::ostream* out) { *out << lock.name; }
+};
+
+class PreferenceStoreHeldLock : public PreferenceStoreTest,
+                                public ::testing::WithParamInterface<HeldLock> {};
+
+TEST_P(PreferenceStoreHeldLock, StoreWaitsForTheLockAndKeepsTheWrite) {
+    const HeldLock& lock = GetParam();
+    if (lock.saved) open()->setInt("ConsentSet", 1);
+    std::unique_ptr<PreferenceStore> store = lock.storeFirst ? open() : nullptr;
+    auto holder = std::make_unique<OtherConnection>(file);
+    holder->exec(lock.take);
+    std::thread release([&holder] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        holder.reset();
+    });
+    if (!store) store = open();
+    store->setInt("Lips", 2);
+    release.join();
+
+    EXPECT_TRUE(store->isPersistent());
+    EXPECT_THAT(logs, IsEmpty());
+    store.reset();
+    store = open();
+    EXPECT_EQ(store->getInt("Lips"), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PreferenceStore, PreferenceStoreHeldLock,
+    ::testing::Values(
+        // A new file still in its first transaction: the switch to WAL has to wait.
+        HeldLock{"NewFileAtWalSetup", false, false, "BEGIN IMMEDIATE"},
+        HeldLock{"ExclusiveAtStartUp", true, false,
+                 "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE prefs SET value = 1"},
+        HeldLock{"WriteLockAtSet", true, true, "BEGIN IMMEDIATE; UPDATE prefs SET value = 1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Two games started at once on a new data folder: both create the table, both write.
+TEST_F(PreferenceStoreTest, TwoStoresStartingTogetherKeepEveryWrite) {
+    constexpr int kRounds = 10, kKeys = 40;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const auto roundFile = dir / ("round" + std::to_string(round) + ".db");
+        std::atomic<int> ready{0};
+        std::vector<std::string> heard[2];
+        const auto game = [&](int who) {
+            Logger own;
+            own.setEcho(false);
+            own.addListener([&heard, who](LogLevel level, std::string_view text) {
+                heard[who].push_back(std::string(toString(level)) + ": " + std::string(text));
+            });
+            ++ready;
+            while (ready < 2) std::this_thread::yield();
+            auto store = PreferenceStore::open(roundFile, own);
+            for (int i = 0; i < kKeys; ++i) {
+                store->setInt("Game" + std::to_string(who) + "Item" + std::to_string(i), i);
+            }
+        };
+        std::thread first(game, 0), second(game, 1);
+        first.join();
+        second.join();
+        EXPECT_THAT(heard[0], IsEmpty());
+        EXPECT_THAT(heard[1], IsEmpty());
+
+        auto store = PreferenceStore::open(roundFile, logger);
+        for (int who = 0; who < 2; ++who) {
+            for (int i = 0; i < kKeys; ++i) {
+                const std::string key = "Game" + std::to_string(who) + "Item" + std::to_string(i);
+                ASSERT_EQ(store->getInt(key, -1), i) << key;
+            }
+        }
+    }
+    EXPECT_THAT(logs, IsEmpty());
+}
+
 TEST_F(PreferenceStoreTest, WriteFailureIsLoggedAndTheValueHoldsForThisRun) {
-    auto store = open();
+    auto store = open(kGiveUpMs);
     store->setInt("Lips", 1);
     {
         OtherConnection holder(file);

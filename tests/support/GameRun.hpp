@@ -33,15 +33,24 @@ inline std::string gameCommand(const std::filesystem::path& binary,
     return command;
 }
 
-// Runs a shell command; its exit status and everything it printed.
-inline GameRun runCommand(const std::string& command) {
+// Starts a shell command without waiting for it; finishCommand collects it.
+inline FILE* startCommand(const std::string& command) {
+    return popen((command + " 2>&1").c_str(), "r");
+}
+
+// Waits for a started command; its exit status and everything it printed.
+inline GameRun finishCommand(FILE* pipe) {
     GameRun run;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
     char buffer[512];
     while (std::fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
     const int raw = pclose(pipe);
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return run;
+}
+
+// Runs a shell command; its exit status and everything it printed.
+inline GameRun runCommand(const std::string& command) {
+    return finishCommand(startCommand(command));
 }
 
 // Runs the built game headless in `dir` (a fresh data folder and trace there) with a script and
