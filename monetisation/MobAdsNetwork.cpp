@@ -145,17 +145,20 @@ void MobAdsNetwork::loadBanner() {
     b.loadAd(CreateAdRequest());
 }
 
+// The banner view follows the latest request, initialised or not. Before initialisation a loaded
+// banner shows by itself, so a show is only sent there to undo an earlier hide.
 void MobAdsNetwork::showBanner() {
+    const bool hidden = statusOfBanner == BannerStatus::Hide;
     statusOfBanner = BannerStatus::Show;
     if (!bannerView)
         loadBanner();
-    else if (initialized)
+    else if (initialized || hidden)
         bannerView->show();
 }
 
 void MobAdsNetwork::HideBanner() {
     statusOfBanner = BannerStatus::Hide;
-    if (initialized && bannerView) bannerView->hide();
+    if (bannerView) bannerView->hide();
 }
 
 void MobAdsNetwork::HandleAdLoaded() {

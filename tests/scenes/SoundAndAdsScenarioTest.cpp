@@ -3,10 +3,18 @@
 
 #include <sstream>
 
+#include "app/Game.hpp"
+#include "monetisation/MobAdsNetwork.hpp"
+#include "platform/audio/AudioService.hpp"
+#include "platform/scene/SceneLoader.hpp"
+#include "platform/ui/Button.hpp"
+#include "render/RenderFixture.hpp"
 #include "support/GameRun.hpp"
 
 namespace platform::test {
 namespace {
+
+using ::testing::IsEmpty;
 
 // The ad requests of a run's trace, as their extras ("npa" or nothing).
 std::vector<std::string> requestExtras(const std::string& trace) {
@@ -110,6 +118,63 @@ until active path:Canvas/PrivacyPopUp 3
 )" + acknowledgePrivacy + exitClickAt("0"),
                                    {"--scene", "2. Spa Scene"});
     EXPECT_EQ(run.status, 0) << run.output;
+}
+
+// The real ads test scene in-process with the test network, whose screen tells whether the
+// banner is drawn, on a device that stays offline so the wrapper waits for its initialisation.
+class BannerScenario : public EngineTest {
+  protected:
+    BannerScenario() {
+        clearAds();
+        installAudio(engine_, {GLOW_ASSET_DIR, true});
+        app::registerGameTypes(engine_.registry());
+        BuildList list =
+            loadBuildList(std::filesystem::path(GLOW_ASSET_DIR) / "scenes", engine_.registry());
+        EXPECT_THAT(list.problems, IsEmpty());
+        engine_.scenes().setBuildList(std::move(list.scenes));
+        engine_.device().setReachabilityOverride(reachabilityForOnline(false));
+        EXPECT_THAT(engine_.scenes().loadNow("Ads Test Scene"), IsEmpty());
+        frames(1);
+    }
+    ~BannerScenario() override { clearAds(); }
+
+    static void clearAds() {
+        MobAdsNetwork::instance.reset();
+        MobAdsNetwork::bannerView.reset();
+        MobAdsNetwork::interstitial.reset();
+        MobAdsNetwork::rewardedAd.reset();
+    }
+    void press(std::string_view path) { world().findPath(path)->getComponent<Button>()->click(); }
+    bool bannerDrawn() const { return network.screen().banner.has_value(); }
+
+    std::unique_ptr<SdlBackend> backend_ = headlessBackend(engine_);
+    TestAdNetwork& network = installTestAdNetwork(engine_);
+};
+
+TEST_F(BannerScenario, TheLatestShowOrHideWinsBeforeTheWrapperIsInitialised) {
+    press("Canvas/ConsentAndPolicy/ConsentPanel/DeclineButton");
+    press("Canvas/TestPanel/ShowBannerButton");
+    press("Canvas/TestPanel/HideBannerButton");
+    seconds(1);
+    ASSERT_FALSE(MobAdsNetwork::instance->initialized);
+    ASSERT_TRUE(MobAdsNetwork::bannerView);
+    EXPECT_FALSE(bannerDrawn()) << "hidden before it loaded";
+
+    press("Canvas/TestPanel/ShowBannerButton");
+    frames(2);
+    EXPECT_TRUE(bannerDrawn());
+    press("Canvas/TestPanel/HideBannerButton");
+    frames(2);
+    EXPECT_FALSE(bannerDrawn());
+
+    // Online again: the retry initialises and the banner loaded anew stays hidden.
+    engine_.device().setReachabilityOverride(reachabilityForOnline(true));
+    seconds(6);
+    ASSERT_TRUE(MobAdsNetwork::instance->initialized);
+    EXPECT_FALSE(bannerDrawn());
+    press("Canvas/TestPanel/ShowBannerButton");
+    frames(2);
+    EXPECT_TRUE(bannerDrawn());
 }
 
 }  // namespace
