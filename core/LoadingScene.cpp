@@ -7,7 +7,6 @@
 #include "core/GameManager.hpp"
 #include "core/SceneChecks.hpp"
 #include "core/ScreenFader.hpp"
-#include "monetisation/MobAdsNetwork.hpp"
 #include "platform/Engine.hpp"
 
 namespace {
@@ -49,7 +48,7 @@ void LoadingScene::Start() {
     LoadingTime = 0.3f;
     // Only once the ad network was asked to initialise is there a banner to bring back.
     if (GameManager::mobAdsInitialized && GameManager::isBannerHide) {
-        if (MobAdsNetwork::instance) MobAdsNetwork::instance->showBanner();
+        if (ads.showBanner) ads.showBanner();
         GameManager::isBannerHide = false;
         AnalyticsReporter::EventReportAds(analyticsScenes::Loading, analyticsAdsEvents::Banner,
                                           "Banner Ad Shown");
@@ -70,7 +69,7 @@ void LoadingScene::Update() {
         // left for the next loading screen instead of being taken a frame later.
         if (fill * 100 < 50 && bar.fillAmount() * 100 >= 50 && takeInterstitialFlag()) {
             // Asked whether or not an ad is ready; the wrapper copes with that.
-            if (MobAdsNetwork::instance) MobAdsNetwork::instance->ShowInterstitial();
+            if (ads.showInterstitial) ads.showInterstitial();
             AnalyticsReporter::EventReportAds(analyticsScenes::Loading,
                                               analyticsAdsEvents::Interstitial,
                                               "Interstitial Ad Shown");

@@ -10,6 +10,13 @@
 #include "platform/ui/Image.hpp"
 #include "platform/ui/Text.hpp"
 
+// What the loading screen asks of the ad network. The core knows no ad network: the
+// monetisation folder fills these in when it registers; a call left empty does nothing.
+struct LoadingAdCalls {
+    void (*showBanner)() = nullptr;
+    void (*showInterstitial)() = nullptr;
+};
+
 // The loading screen between every two scenes: fills its bar, may show an interstitial half-way
 // and loads the scene stored in `SceneNumber` once the bar is full.
 class LoadingScene : public platform::Component {
@@ -27,6 +34,8 @@ class LoadingScene : public platform::Component {
     bool barFilled = false;
 
   public:
+    static inline LoadingAdCalls ads;
+
     platform::Ref<platform::Text> percentageText;
     platform::Ref<platform::GameObject> loadingTextObject;
     platform::Ref<platform::GameObject> adsTextObject;

@@ -1,5 +1,6 @@
 #include "monetisation/MonetisationTypes.hpp"
 
+#include "core/LoadingScene.hpp"
 #include "monetisation/AdsCallingScript.hpp"
 #include "monetisation/AdsScript.hpp"
 #include "monetisation/ConcentAndPolicy.hpp"
@@ -11,4 +12,11 @@ void registerMonetisationTypes(platform::ComponentRegistry& registry) {
     registry.add<AdsScript>();
     registry.add<ConcentAndPolicy>();
     registry.add<AdsCallingScript>();
+    // The loading screen's banner and half-way interstitial go through the scene's wrapper.
+    LoadingScene::ads.showBanner = [] {
+        if (MobAdsNetwork* w = MobAdsNetwork::instance.get()) w->showBanner();
+    };
+    LoadingScene::ads.showInterstitial = [] {
+        if (MobAdsNetwork* w = MobAdsNetwork::instance.get()) w->ShowInterstitial();
+    };
 }

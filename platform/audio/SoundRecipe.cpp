@@ -42,7 +42,7 @@ struct Voice {
     Envelope envelope;
     Filter filter;
     std::vector<Note> notes;
-    double end = 0;
+    double start = 0, end = 0;
 };
 
 // Path element for a key: no leading dot at the top of the recipe.
@@ -171,7 +171,7 @@ bool parseNote(std::string_view text, std::optional<double>& frequency, double& 
     return true;
 }
 
-bool readNotes(const Json& voice, double start, Voice& out, FieldContext& ctx) {
+bool readNotes(const Json& voice, Voice& out, FieldContext& ctx) {
     double tempo = 120;
     bool ok = readNumber(voice, "tempo", 1, 1000, tempo, ctx, true);
     const Json& notes = voice["notes"];
@@ -181,7 +181,7 @@ bool readNotes(const Json& voice, double start, Voice& out, FieldContext& ctx) {
         return false;
     }
     const double beat = 60.0 / tempo;
-    double at = start;
+    double at = out.start;
     for (std::size_t i = 0; i < notes.size(); ++i) {
         FieldContext::Scope noteScope(ctx, "[" + std::to_string(i) + "]");
         std::optional<double> frequency;
@@ -210,8 +210,7 @@ bool readVoice(const Json& json, Voice& out, FieldContext& ctx) {
                         ctx);
     ok = readWave(json, out.wave, ctx) && ok;
     ok = readNumber(json, "volume", 0, 1, out.volume, ctx) && ok;
-    double start = 0;
-    ok = readNumber(json, "start", 0, maxRecipeSeconds, start, ctx) && ok;
+    ok = readNumber(json, "start", 0, maxRecipeSeconds, out.start, ctx) && ok;
     if (json.contains("duty")) {
         if (out.wave != Wave::Square) {
             FieldContext::Scope scope(ctx, element(ctx, "duty"));
@@ -234,14 +233,14 @@ bool readVoice(const Json& json, Voice& out, FieldContext& ctx) {
                 ctx.error("a voice has either \"notes\" or a \"duration\", not both");
                 ok = false;
             }
-        return readNotes(json, start, out, ctx) && ok;
+        return readNotes(json, out, ctx) && ok;
     }
     if (json.contains("tempo")) {
         FieldContext::Scope scope(ctx, element(ctx, "tempo"));
         ctx.error("\"tempo\" needs \"notes\"");
         ok = false;
     }
-    Note note{start, 0, 0, 0};
+    Note note{out.start, 0, 0, 0};
     ok = readNumber(json, "duration", 1.0 / rate, maxRecipeSeconds, note.duration, ctx, true) && ok;
     // Noise has no pitch; every other wave needs one.
     const bool pitched = out.wave != Wave::Noise;
@@ -276,12 +275,24 @@ struct NoiseSource {
     }
 };
 
+std::size_t sampleAt(double seconds) {
+    return static_cast<std::size_t>(std::lround(seconds * rate));
+}
+
+// Below the quietest step of a 16-bit sample: a filter's tail ends there.
+constexpr double inaudible = 1e-7;
+
+// Only the stretch the voice lasts (and its filter's tail) is rendered, so a short voice in a
+// long clip costs its own length.
 void renderVoice(const Voice& v, std::vector<float>& mix) {
     NoiseSource noise{v.seed};
-    std::vector<float> out(mix.size(), 0.0f);
+    const std::size_t from = std::min(sampleAt(v.start), mix.size());
+    std::size_t to = from;
+    for (const Note& n : v.notes) to = std::max(to, sampleAt(n.start) + sampleAt(n.duration));
+    std::vector<float> out(std::min(to, mix.size()) - from, 0.0f);
     for (const Note& n : v.notes) {
-        const auto first = static_cast<std::size_t>(std::lround(n.start * rate));
-        const auto count = static_cast<std::size_t>(std::lround(n.duration * rate));
+        const auto first = sampleAt(n.start) - from;
+        const auto count = sampleAt(n.duration);
         double phase = 0;
         for (std::size_t i = 0; i < count && first + i < out.size(); ++i) {
             const double t = static_cast<double>(i) / rate;
@@ -313,8 +324,14 @@ void renderVoice(const Voice& v, std::vector<float>& mix) {
             low += alpha * (s - low);
             s = static_cast<float>(v.filter.highPass ? s - low : low);
         }
+        // After the voice the filter rings on, dying away.
+        for (std::size_t i = from + out.size(); i < mix.size() && std::abs(low) > inaudible; ++i) {
+            low -= alpha * low;
+            out.push_back(static_cast<float>(v.filter.highPass ? -low : low));
+        }
     }
-    for (std::size_t i = 0; i < out.size(); ++i) mix[i] += static_cast<float>(out[i] * v.volume);
+    for (std::size_t i = 0; i < out.size(); ++i)
+        mix[from + i] += static_cast<float>(out[i] * v.volume);
 }
 
 }  // namespace
@@ -342,6 +359,11 @@ std::optional<std::vector<float>> renderRecipe(const Json& recipe, FieldContext&
             ctx.error("expected a list of one or more voices");
             return std::nullopt;
         }
+        if (list->size() > maxRecipeVoices) {
+            ctx.error(std::to_string(list->size()) + " voices; a recipe has at most " +
+                      std::to_string(maxRecipeVoices));
+            return std::nullopt;
+        }
         voices.resize(list->size());
         for (std::size_t i = 0; i < list->size(); ++i) {
             FieldContext::Scope item(ctx, "[" + std::to_string(i) + "]");
@@ -353,6 +375,14 @@ std::optional<std::vector<float>> renderRecipe(const Json& recipe, FieldContext&
                 ok = false;
             }
             ok = voiceOk && ok;
+        }
+        double together = 0;
+        for (const Voice& v : voices) together += v.end - v.start;
+        if (ok && together > maxRecipeVoiceSeconds) {
+            ctx.error("the voices last " + FieldTraits<float>::text(float(together)) +
+                      " s together; at most " +
+                      FieldTraits<float>::text(float(maxRecipeVoiceSeconds)) + " s");
+            ok = false;
         }
     }
     if (!ok) return std::nullopt;

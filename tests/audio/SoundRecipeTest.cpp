@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "audio/AudioFixture.hpp"
+#include "platform/audio/SoundRecipe.hpp"
 
 namespace platform::test {
 namespace {
@@ -189,6 +190,57 @@ TEST_F(SoundRecipeTest, MalformedRecipeNamesTheFileAndTheField) {
         ASSERT_FALSE(problems.empty());
         EXPECT_THAT(problems[0], HasSubstr(c.message));
     }
+}
+
+// Rendering costs every voice's length: 20,000 voices, or a hundred five-minute ones, would
+// stall the load for many seconds.
+TEST_F(SoundRecipeTest, RecipeTooCostlyToRenderIsRefusedWithTheLimit) {
+    const std::string tone = R"({"wave": "sine", "frequency": 440, "duration": 0.05})";
+    const std::string noise = R"({"wave": "noise", "duration": 250})";
+    auto voices = [](const std::string& voice, int count) {
+        std::string list = voice;
+        for (int i = 1; i < count; ++i) list += ", " + voice;
+        return R"({"voices": [)" + list + "]}";
+    };
+    const std::pair<std::string, const char*> cases[] = {
+        {voices(tone, 33), "sounds/costly.json: voices: 33 voices; a recipe has at most 32"},
+        {voices(noise, 3),
+         "sounds/costly.json: voices: the voices last 750 s together; at most 600 s"},
+    };
+    for (const auto& [json, message] : cases) {
+        std::vector<std::string> problems;
+        EXPECT_FALSE(loadRecipe("costly.json", json, problems));
+        EXPECT_THAT(problems, ::testing::ElementsAre(message));
+    }
+    std::vector<std::string> problems;
+    EXPECT_TRUE(loadRecipe("busy.json", voices(tone, 32), problems)) << problems[0];
+}
+
+// Each voice is rendered over its own stretch of the clip; its filter rings on after it.
+TEST(SoundRecipeRender, VoiceSoundsTheSameWhereverItStartsAndItsFilterRingsOn) {
+    auto render = [](double start) {
+        const Json recipe = {{"length", 3},
+                             {"voices",
+                              {{{"wave", "square"},
+                                {"frequency", 220},
+                                {"duty", 0.95},
+                                {"duration", 0.5},
+                                {"start", start},
+                                {"filter", {{"type", "lowpass"}, {"cutoff", 5}}}}}}};
+        FieldContext ctx;
+        auto mono = renderRecipe(recipe, ctx);
+        EXPECT_TRUE(ctx.errors().empty()) << ctx.errors()[0];
+        return mono.value_or(std::vector<float>{});
+    };
+    const std::vector<float> early = render(0), late = render(2);
+    ASSERT_EQ(early.size(), 132300u);
+    ASSERT_EQ(late.size(), 132300u);
+    const std::size_t shift = 88200, end = 22050;
+    for (std::size_t i = 0; i < shift; ++i)
+        ASSERT_EQ(late[i], 0.0f) << "before the voice, at " << i;
+    for (std::size_t i = 0; i < early.size() - shift; ++i)
+        ASSERT_EQ(late[shift + i], early[i]) << i << " samples into the voice";
+    EXPECT_GT(early[end + 2205], 0.05f) << "the low-pass still rings 0.05 s after";
 }
 
 TEST_F(SoundRecipeTest, EveryProblemOfARecipeIsReported) {
