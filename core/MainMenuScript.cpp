@@ -36,12 +36,9 @@ platform::Image& imageOf(GameObject& object) {
 void MainMenuScript::Start() {
     platform::device().setSleepTimeout(neverSleep);
     installMusic();
-    const Ref<MainMenuScript> self(this);
     platform::tween::move(girl->transform(), {girl->transform().position().x, -0.63f, 0},
                           GameManager::gameSpeed)
-        .onComplete([self] {
-            if (self) self->girlArrived();
-        });
+        .onComplete(*this, [](MainMenuScript& menu) { menu.girlArrived(); });
     if (platform::prefs().getInt(PreferenceKeys::Analytics) == 0) {
         AnalyticsReporter::EventReport(analyticsScenes::MainMenu,
                                        analyticsGameEvents::FirstTimePlay,
@@ -63,12 +60,9 @@ void MainMenuScript::installMusic() {
 
 void MainMenuScript::girlArrived() {
     setAnimatorOn(*girl, true);
-    const Ref<MainMenuScript> self(this);
     platform::tween::move(title->transform(), {title->transform().position().x, 2, 0},
                           GameManager::gameSpeed)
-        .onComplete([self] {
-            if (self) self->titleArrived();
-        });
+        .onComplete(*this, [](MainMenuScript& menu) { menu.titleArrived(); });
 }
 
 void MainMenuScript::titleArrived() {
@@ -79,17 +73,14 @@ void MainMenuScript::titleArrived() {
 void MainMenuScript::ActivateButton() {
     platform::Transform& button = playButton->transform();
     platform::tween::scale(button, 1.0f, GameManager::gameSpeed);
-    const Ref<MainMenuScript> self(this);
     platform::tween::moveLocal(button, {button.localPosition().x, -186, 0},
                                GameManager::gameSpeed + 0.5f)
-        .onComplete([self] {
-            if (!self) return;
+        .onComplete(*this, [](MainMenuScript& menu) {
             const float fade = GameManager::gameSpeed - 0.25f;
-            platform::tween::alpha(imageOf(*self->rateUsButton), 1, fade);
-            platform::tween::alpha(imageOf(*self->ppButton), 1, fade);
-            platform::tween::alpha(imageOf(*self->settingButton), 1, fade).onComplete([self] {
-                if (self) self->smallButtonsShown();
-            });
+            platform::tween::alpha(imageOf(*menu.rateUsButton), 1, fade);
+            platform::tween::alpha(imageOf(*menu.ppButton), 1, fade);
+            platform::tween::alpha(imageOf(*menu.settingButton), 1, fade)
+                .onComplete(menu, [](MainMenuScript& m) { m.smallButtonsShown(); });
         });
 }
 
@@ -115,14 +106,13 @@ void MainMenuScript::OnClickPlayButton() {
     platform::tween::alpha(imageOf(*playButton), 0, fade);
     platform::tween::alpha(imageOf(*settingButton), 0, fade);
     platform::tween::alpha(imageOf(*ppButton), 0, fade);
-    const Ref<MainMenuScript> self(this);
-    platform::tween::alpha(imageOf(*rateUsButton), 0, fade).onComplete([self] {
-        if (!self) return;
-        GameManager* manager = self->getComponent<GameManager>();
-        if (!manager) manager = GameManager::instance.get();
-        if (manager) manager->ShowAdsOnScene();
-        self->startCoroutine(self->NextScene());
-    });
+    platform::tween::alpha(imageOf(*rateUsButton), 0, fade)
+        .onComplete(*this, [](MainMenuScript& menu) {
+            GameManager* manager = menu.getComponent<GameManager>();
+            if (!manager) manager = GameManager::instance.get();
+            if (manager) manager->ShowAdsOnScene();
+            menu.startCoroutine(menu.NextScene());
+        });
 }
 
 platform::Routine MainMenuScript::NextScene() {

@@ -37,11 +37,13 @@ void SpaScript::setTimerText(bool padded) {
 void SpaScript::NextItem() {
     celebrateTask();
     const platform::Vec3 at = clock->transform().position();
-    then(platform::tween::move(clock->transform(), {at.x, clockDownY, 0}, g()), [](SpaScript& s) {
-        s.setTimerText(false);
-        s.then(platform::tween::alpha(textOf(*s.timer), 1, g()),
-               [](SpaScript& s) { s.startCoroutine(s.InitiateTimer()); });
-    });
+    platform::tween::move(clock->transform(), {at.x, clockDownY, 0}, g())
+        .onComplete(*this, [](SpaScript& s) {
+            s.setTimerText(false);
+            platform::tween::alpha(textOf(*s.timer), 1, g()).onComplete(s, [](SpaScript& s) {
+                s.startCoroutine(s.InitiateTimer());
+            });
+        });
 }
 
 platform::Routine SpaScript::InitiateTimer() {
@@ -64,9 +66,10 @@ platform::Routine SpaScript::StartTimer() {
         if (timeCount == skipOfferedAt) {
             skipButton->setActive(true);
             // A skip pressed while it grows has already ended the clock.
-            then(platform::tween::scale(skipButton->transform(), 1.0f, g()), [](SpaScript& s) {
-                if (s.startTimer) setInteractable(*s.skipButton, true);
-            });
+            platform::tween::scale(skipButton->transform(), 1.0f, g())
+                .onComplete(*this, [](SpaScript& s) {
+                    if (s.startTimer) setInteractable(*s.skipButton, true);
+                });
         }
         startCoroutine(StartTimer());
         co_return;
@@ -87,8 +90,9 @@ platform::Routine SpaScript::StartTimer() {
     startTimer = false;
     celebrateTask();
     setInteractable(*skipButton, false);
-    then(platform::tween::scale(skipButton->transform(), 0.0f, g()),
-         [](SpaScript& s) { s.skipButton->setActive(false); });
+    platform::tween::scale(skipButton->transform(), 0.0f, g()).onComplete(*this, [](SpaScript& s) {
+        s.skipButton->setActive(false);
+    });
     playEffect(ringSound);
     auto* ring = clock->getComponent<platform::Animator>();
     ring->Play("clockAnimation");
@@ -103,7 +107,7 @@ void SpaScript::SkipButtonPressed() {
     stopAllCoroutines();
     startTimer = false;
     setInteractable(*skipButton, false);
-    then(platform::tween::scale(skipButton->transform(), 0.0f, g()), [](SpaScript& s) {
+    platform::tween::scale(skipButton->transform(), 0.0f, g()).onComplete(*this, [](SpaScript& s) {
         s.skipButton->setActive(false);
         s.clockGone(true);
     });
@@ -114,11 +118,11 @@ void SpaScript::SkipButtonPressed() {
 void SpaScript::clockGone(bool celebrate) {
     platform::tween::alpha(textOf(*timer), 0, g());
     const platform::Vec3 at = clock->transform().position();
-    then(platform::tween::move(clock->transform(), {at.x, clockAwayY, 0}, g()),
-         [celebrate](SpaScript& s) {
-             if (celebrate) s.celebrateTask();
-             s.slicesReady();
-         });
+    platform::tween::move(clock->transform(), {at.x, clockAwayY, 0}, g())
+        .onComplete(*this, [celebrate](SpaScript& s) {
+            if (celebrate) s.celebrateTask();
+            s.slicesReady();
+        });
 }
 
 void SpaScript::turnMinuteHand() {

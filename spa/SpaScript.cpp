@@ -56,8 +56,8 @@ void SpaScript::Start() {
     append(tmpDirt, dirt);
     append(tmpIndicator, indicator);
     const Vec3 at = girl->transform().position();
-    then(platform::tween::move(girl->transform(), {at.x, girlY, 0}, g() + 0.5f),
-         [](SpaScript& s) { s.PopUpOpen(); });
+    platform::tween::move(girl->transform(), {at.x, girlY, 0}, g() + 0.5f)
+        .onComplete(*this, [](SpaScript& s) { s.PopUpOpen(); });
 }
 
 void SpaScript::PopUpOpen() {
@@ -67,11 +67,12 @@ void SpaScript::PopUpOpen() {
 void SpaScript::PopUpClose() {
     intro.close(*this, *popUp, g(), [this] {
         settingButton->setActive(true);
-        then(bringIn(*pimpleRemover, pimpleRemover->transform().position().x), [](SpaScript& s) {
-            setAnimatorOn(*s.pimpleRemover, true);
-            s.pimpleRemoverPosition = s.pimpleRemover->transform().position();
-            s.stop = false;
-        });
+        bringIn(*pimpleRemover, pimpleRemover->transform().position().x)
+            .onComplete(*this, [](SpaScript& s) {
+                setAnimatorOn(*s.pimpleRemover, true);
+                s.pimpleRemoverPosition = s.pimpleRemover->transform().position();
+                s.stop = false;
+            });
     });
 }
 
@@ -134,35 +135,37 @@ platform::Tween SpaScript::bringIn(GameObject& tool, float x) {
 void SpaScript::pimplesDone() {
     GameObject& remover = *pimpleRemover;
     pimpleRemover = nullptr;
-    then(platform::tween::move(remover.transform(), pimpleRemoverPosition, g()),
-         [remover = ObjectRef(remover)](SpaScript& s) {
-             s.celebrateTask();
-             s.then(s.sendAway(*remover), [](SpaScript& s) {
-                 s.then(s.bringIn(*s.soap, s.soap->transform().position().x), [](SpaScript& s) {
-                     // The other tools switch their hint on when they arrive; the soap's would
-                     // fight the scrubbing.
-                     setAnimatorOn(*s.soap, false);
-                     s.stop = false;
-                 });
-             });
-         });
+    platform::tween::move(remover.transform(), pimpleRemoverPosition, g())
+        .onComplete(*this, [remover = ObjectRef(remover)](SpaScript& s) {
+            s.celebrateTask();
+            s.sendAway(*remover).onComplete(s, [](SpaScript& s) {
+                s.bringIn(*s.soap, s.soap->transform().position().x)
+                    .onComplete(s, [](SpaScript& s) {
+                        // The other tools switch their hint on when they arrive; the soap's would
+                        // fight the scrubbing.
+                        setAnimatorOn(*s.soap, false);
+                        s.stop = false;
+                    });
+            });
+        });
 }
 
 // Task 2 done: the soap goes, the shower comes in and the spots are offered again for rinsing.
 void SpaScript::soapDone() {
     selectedItem = nullptr;
-    then(returnTool(*soap), [](SpaScript& s) {
+    returnTool(*soap).onComplete(*this, [](SpaScript& s) {
         s.celebrateTask();
-        s.then(s.sendAway(*s.soap), [](SpaScript& s) {
+        s.sendAway(*s.soap).onComplete(s, [](SpaScript& s) {
             s.soap = nullptr;
-            s.then(s.bringIn(*s.shower, s.shower->transform().position().x), [](SpaScript& s) {
-                append(s.dirt, s.tmpDirt);
-                append(s.soapFoam, s.tmpFoam);
-                append(s.indicator, s.tmpIndicator);
-                setAnimatorOn(*s.shower, true);
-                s.useShower = true;
-                s.stop = false;
-            });
+            s.bringIn(*s.shower, s.shower->transform().position().x)
+                .onComplete(s, [](SpaScript& s) {
+                    append(s.dirt, s.tmpDirt);
+                    append(s.soapFoam, s.tmpFoam);
+                    append(s.indicator, s.tmpIndicator);
+                    setAnimatorOn(*s.shower, true);
+                    s.useShower = true;
+                    s.stop = false;
+                });
         });
     });
 }
@@ -173,11 +176,11 @@ void SpaScript::rinseDone() {
     stopLoop();
     showerPS->Stop();
     useShower = false;
-    then(returnTool(*shower), [](SpaScript& s) {
+    returnTool(*shower).onComplete(*this, [](SpaScript& s) {
         s.celebrateTask();
-        s.then(s.sendAway(*s.shower), [](SpaScript& s) {
-            s.then(s.bringIn(*s.faceCreamButton, s.shower->transform().position().x),
-                   [](SpaScript& s) { s.stop = false; });
+        s.sendAway(*s.shower).onComplete(s, [](SpaScript& s) {
+            s.bringIn(*s.faceCreamButton, s.shower->transform().position().x)
+                .onComplete(s, [](SpaScript& s) { s.stop = false; });
         });
     });
 }
@@ -187,23 +190,24 @@ void SpaScript::creamDone() {
     faceIndicator->setActive(false);
     celebrateTask();
     GameObject& button = *faceCreamButton;
-    then(platform::tween::move(button.transform(), {button.transform().position().x, -10, 0}, g()),
-         [](SpaScript& s) {
-             s.faceCreamButton = nullptr;
-             s.then(s.bringIn(*s.cucumber, s.shower->transform().position().x), [](SpaScript& s) {
-                 platform::Transform& holder = s.cucumber->transform();
-                 for (std::size_t i = 0; i < holder.childCount(); ++i) {
-                     GameObject& slice = holder.child(i)->gameObject();
-                     s.tmpCucumber.emplace_back(slice);
-                     s.backUpCucumber.emplace_back(slice);
-                     setAnimatorOn(slice, true);
-                 }
-                 for (const ObjectRef& slice : s.tmpCucumber)
-                     slice->transform().setParent(nullptr, true);
-                 s.tapCucumber = true;
-                 s.stop = false;
-             });
-         });
+    platform::tween::move(button.transform(), {button.transform().position().x, -10, 0}, g())
+        .onComplete(*this, [](SpaScript& s) {
+            s.faceCreamButton = nullptr;
+            s.bringIn(*s.cucumber, s.shower->transform().position().x)
+                .onComplete(s, [](SpaScript& s) {
+                    platform::Transform& holder = s.cucumber->transform();
+                    for (std::size_t i = 0; i < holder.childCount(); ++i) {
+                        GameObject& slice = holder.child(i)->gameObject();
+                        s.tmpCucumber.emplace_back(slice);
+                        s.backUpCucumber.emplace_back(slice);
+                        setAnimatorOn(slice, true);
+                    }
+                    for (const ObjectRef& slice : s.tmpCucumber)
+                        slice->transform().setParent(nullptr, true);
+                    s.tapCucumber = true;
+                    s.stop = false;
+                });
+        });
 }
 
 // Task 5 done: every slice is offered again for the removal once the clock is over.
@@ -230,7 +234,7 @@ void SpaScript::slicesOffDone() {
     tapCucumber = false;
     removeCucumber = false;
     celebrateTask();
-    then(bringIn(*shower, shower->transform().position().x), [](SpaScript& s) {
+    bringIn(*shower, shower->transform().position().x).onComplete(*this, [](SpaScript& s) {
         s.faceIndicator->setActive(true);
         setAnimatorOn(*s.shower, true);
         s.washFace = true;
@@ -248,13 +252,14 @@ void SpaScript::washDone() {
     waterDropletPS->Play();
     useShower = false;
     selectedItem = nullptr;
-    then(returnTool(*shower), [](SpaScript& s) {
-        s.then(s.sendAway(*s.shower), [](SpaScript& s) {
-            s.then(s.bringIn(*s.steamer, s.steamer->transform().position().x), [](SpaScript& s) {
-                setAnimatorOn(*s.steamer, true);
-                s.useSteamer = true;
-                s.stop = false;
-            });
+    returnTool(*shower).onComplete(*this, [](SpaScript& s) {
+        s.sendAway(*s.shower).onComplete(s, [](SpaScript& s) {
+            s.bringIn(*s.steamer, s.steamer->transform().position().x)
+                .onComplete(s, [](SpaScript& s) {
+                    setAnimatorOn(*s.steamer, true);
+                    s.useSteamer = true;
+                    s.stop = false;
+                });
         });
     });
 }
@@ -271,8 +276,8 @@ void SpaScript::steamDone() {
     playEffect(switchOffSound);
     steamPS->Stop();
     spriteOf(childOf(*steamer, 0)).sprite = switchSprite[1];
-    then(returnTool(*steamer), [](SpaScript& s) {
-        s.then(s.sendAway(*s.steamer), [](SpaScript& s) {
+    returnTool(*steamer).onComplete(*this, [](SpaScript& s) {
+        s.sendAway(*s.steamer).onComplete(s, [](SpaScript& s) {
             s.TaskComplete();
             setAnimatorOn(*s.girl, true);
             s.startCoroutine(s.FinishScene());
@@ -290,8 +295,9 @@ platform::Routine SpaScript::FinishScene() {
     co_await platform::waitSeconds(finaleWait);
     nextButton->setActive(true);
     setAnimatorOn(*nextButton, true);
-    then(platform::tween::scale(nextButton->transform(), 1.0f, g()),
-         [](SpaScript& s) { setInteractable(*s.nextButton, true); });
+    platform::tween::scale(nextButton->transform(), 1.0f, g()).onComplete(*this, [](SpaScript& s) {
+        setInteractable(*s.nextButton, true);
+    });
 }
 
 void SpaScript::NextButtonPressed(int sceneNumber) {
@@ -301,10 +307,11 @@ void SpaScript::NextButtonPressed(int sceneNumber) {
     setAnimatorOn(*nextButton, false);
     nextButton->transform().setLocalScale({1, 1, 1});
     setInteractable(*nextButton, false);
-    then(platform::tween::scale(nextButton->transform(), 0.0f, g()), [sceneNumber](SpaScript& s) {
-        s.nextButton->setActive(false);
-        s.startCoroutine(s.GoToNextScene(sceneNumber));
-    });
+    platform::tween::scale(nextButton->transform(), 0.0f, g())
+        .onComplete(*this, [sceneNumber](SpaScript& s) {
+            s.nextButton->setActive(false);
+            s.startCoroutine(s.GoToNextScene(sceneNumber));
+        });
 }
 
 platform::Routine SpaScript::GoToNextScene(int number) {

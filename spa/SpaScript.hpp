@@ -198,11 +198,6 @@ class SpaScript : public platform::Component {
     }
 
   private:
-    // Runs `step` on this script when `tween` lands (not at all once the scene is gone).
-    template <class F>
-    void then(platform::Tween tween, F step) {
-        tween.onComplete(*this, std::move(step));
-    }
     // The tool glides back to where the current touch took it.
     platform::Tween returnTool(platform::GameObject& tool);
     // The tool drops to its own layer and slides below the screen.

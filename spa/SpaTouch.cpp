@@ -149,12 +149,11 @@ void SpaScript::tapCreamButton() {
     platform::SpriteRenderer& lid = spriteOf(childOf(button, 0));
     platform::SpriteRenderer& jar = spriteOf(button);
     platform::tween::color(lid, pressedGrey, flash);
-    platform::tween::color(jar, pressedGrey, flash)
-        .onComplete([lid = platform::Ref<platform::SpriteRenderer>(lid),
-                     jar = platform::Ref<platform::SpriteRenderer>(jar), flash] {
-            if (lid) platform::tween::color(*lid, white, flash);
-            if (jar) platform::tween::color(*jar, white, flash);
-        });
+    platform::tween::color(jar, pressedGrey, flash).onComplete(*this, [flash](SpaScript& s) {
+        GameObject& pressed = *s.faceCreamButton;
+        platform::tween::color(spriteOf(childOf(pressed, 0)), white, flash);
+        platform::tween::color(spriteOf(pressed), white, flash);
+    });
 }
 
 void SpaScript::touchSlice() {
@@ -240,20 +239,20 @@ void SpaScript::removerContact(GameObject& remover) {
     settle(pimples);
     const ObjectRef pimple = pimples[i];
     const Vec3 at = pimple->transform().position();
-    then(platform::tween::move(remover.transform(), {at.x + pimpleGlideOffset, at.y, 0}, g()),
-         [pimple](SpaScript& s) {
-             s.then(platform::tween::scale(pimple->transform(), 0.0f, g() + 0.5f),
-                    [pimple](SpaScript& s) {
-                        s.celebrateSpot(pimple->transform().position());
-                        std::erase(s.pimples, pimple);
-                        if (s.pimples.empty()) {
-                            s.pimplesDone();
-                            return;
-                        }
-                        setAnimatorOn(*s.pimpleRemover, true);
-                        s.stop = false;
-                    });
-         });
+    platform::tween::move(remover.transform(), {at.x + pimpleGlideOffset, at.y, 0}, g())
+        .onComplete(*this, [pimple](SpaScript& s) {
+            platform::tween::scale(pimple->transform(), 0.0f, g() + 0.5f)
+                .onComplete(s, [pimple](SpaScript& s) {
+                    s.celebrateSpot(pimple->transform().position());
+                    std::erase(s.pimples, pimple);
+                    if (s.pimples.empty()) {
+                        s.pimplesDone();
+                        return;
+                    }
+                    setAnimatorOn(*s.pimpleRemover, true);
+                    s.stop = false;
+                });
+        });
 }
 
 void SpaScript::soapContact(GameObject& soapItem) {
@@ -320,19 +319,19 @@ void SpaScript::sliceContact(GameObject& slice) {
     hideAreaHints(cucumberArea);
     const ObjectRef area = cucumberArea[i];
     const ObjectRef placed(slice);
-    then(platform::tween::move(slice.transform(), area->transform().position(), g()),
-         [area, placed](SpaScript& s) {
-             setLayer(*placed, defaultLayer, false);
-             s.celebrateSpot(area->transform().position());
-             std::erase(s.tmpCucumber, placed);
-             std::erase(s.cucumberArea, area);
-             if (s.tmpCucumber.empty()) {
-                 s.slicesOnDone();
-                 return;
-             }
-             for (const auto& other : s.tmpCucumber) setAnimatorOn(*other, true);
-             s.stop = false;
-         });
+    platform::tween::move(slice.transform(), area->transform().position(), g())
+        .onComplete(*this, [area, placed](SpaScript& s) {
+            setLayer(*placed, defaultLayer, false);
+            s.celebrateSpot(area->transform().position());
+            std::erase(s.tmpCucumber, placed);
+            std::erase(s.cucumberArea, area);
+            if (s.tmpCucumber.empty()) {
+                s.slicesOnDone();
+                return;
+            }
+            for (const auto& other : s.tmpCucumber) setAnimatorOn(*other, true);
+            s.stop = false;
+        });
 }
 
 void SpaScript::steamerContact(GameObject& steamerItem) {
@@ -348,20 +347,20 @@ void SpaScript::removeSlice(std::size_t index) {
     settle(tmpCucumber);
     const ObjectRef slice = tmpCucumber[index];
     setLayer(*slice, dragLayer, false);
-    then(platform::tween::move(slice->transform(), {sliceExitX, -3, 0}, g()),
-         [slice, index](SpaScript& s) {
-             setLayer(*slice, defaultLayer, false);
-             s.then(platform::tween::move(slice->transform(), {sliceExitX, -8, 0}, g()),
-                    [index](SpaScript& s) {
-                        s.tmpCucumber.erase(s.tmpCucumber.begin() + std::ptrdiff_t(index));
-                        if (s.tmpCucumber.empty()) {
-                            s.slicesOffDone();
-                            return;
-                        }
-                        for (const auto& other : s.tmpCucumber) setAnimatorOn(*other, true);
-                        s.stop = false;
-                    });
-         });
+    platform::tween::move(slice->transform(), {sliceExitX, -3, 0}, g())
+        .onComplete(*this, [slice, index](SpaScript& s) {
+            setLayer(*slice, defaultLayer, false);
+            platform::tween::move(slice->transform(), {sliceExitX, -8, 0}, g())
+                .onComplete(s, [index](SpaScript& s) {
+                    s.tmpCucumber.erase(s.tmpCucumber.begin() + std::ptrdiff_t(index));
+                    if (s.tmpCucumber.empty()) {
+                        s.slicesOffDone();
+                        return;
+                    }
+                    for (const auto& other : s.tmpCucumber) setAnimatorOn(*other, true);
+                    s.stop = false;
+                });
+        });
 }
 
 void SpaScript::OnTouchEnded() {
