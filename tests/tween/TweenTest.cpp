@@ -45,6 +45,25 @@ TEST_F(Tweening, TweenOfDestroyedTargetIsDroppedWithoutItsCallback) {
     EXPECT_EQ(engine_.tweens().activeCount(), 0u);
 }
 
+// A completion bound to the component that started the tween: the tween of a target that
+// outlives the component lands, but the completion never reaches the component once it is gone.
+TEST_F(Tweening, CompletionBoundToItsOwnerRunsOnlyWhileTheOwnerLives) {
+    struct Starter : Component {
+        int landed = 0;
+    };
+    GameObject& panel = world().createObject("Panel");
+    auto& kept = panel.addComponent<Starter>();
+    auto& gone = world().createObject("Gone").addComponent<Starter>();
+    int goneLanded = 0;
+    tween::move(t, {1, 0, 0}, 0.2f).onComplete(kept, [](Starter& s) { ++s.landed; });
+    tween::scale(t, 2, 0.2f).onComplete(gone, [&goneLanded](Starter&) { ++goneLanded; });
+    world().destroy(gone.gameObject());
+    frames(30);
+    EXPECT_EQ(kept.landed, 1);
+    EXPECT_EQ(goneLanded, 0);
+    EXPECT_EQ(t.localScale().x, 2) << "the tween itself still ran on its living target";
+}
+
 TEST_F(Tweening, CallbackMayDestroyItsOwnTargetAndKillStopsWithoutCallback) {
     Ref<GameObject> ref = soap;
     tween::scale(t, 0, 0.1f).onComplete([&] { world().destroy(soap); });
