@@ -252,6 +252,9 @@ constexpr int kDefaultWhileRounds = 100;
 constexpr int kDefaultMoveFrames = 10;
 constexpr int kDefaultDragFrames = 30;
 constexpr double kDefaultScrubRadius = 6;
+// Running a block and freeing it go one call deeper per level, so a runaway nest would overflow
+// the stack; scripts nest a few deep.
+constexpr std::size_t kMaxWhileDepth = 100;
 
 Vec2 parsePoint(LineParser& p) {
     const float x = static_cast<float>(toNumber(p.take("X"), "X"));
@@ -377,10 +380,14 @@ ScriptParse parseScript(std::string_view text, std::string fileName) {
             Command c = parseCommand(p, name);
             c.line = lineNumber;
             c.text = p.span(0);
-            if (c.kind == Command::Kind::While)
+            if (c.kind == Command::Kind::While) {
+                if (open.size() == kMaxWhileDepth)
+                    throw Malformed{"while blocks nest at most " + std::to_string(kMaxWhileDepth) +
+                                    " deep"};
                 open.push_back(std::move(c));
-            else
+            } else {
                 (open.empty() ? script.commands : open.back().body).push_back(std::move(c));
+            }
         }
         if (!open.empty()) {
             lineNumber = open.back().line;
