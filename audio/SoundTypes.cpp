@@ -8,3 +8,7 @@ void registerSoundTypes(platform::ComponentRegistry& registry) {
     registry.add<SoundManager>();
     registry.add<SettingScript>();
 }
+
+void resetSoundState() {
+    SoundManager::instance.reset();
+}

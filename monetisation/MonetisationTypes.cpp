@@ -20,3 +20,10 @@ void registerMonetisationTypes(platform::ComponentRegistry& registry) {
         if (MobAdsNetwork* w = MobAdsNetwork::instance.get()) w->ShowInterstitial();
     };
 }
+
+void resetMonetisationState() {
+    MobAdsNetwork::instance.reset();
+    MobAdsNetwork::bannerView.reset();
+    MobAdsNetwork::interstitial.reset();
+    MobAdsNetwork::rewardedAd.reset();
+}

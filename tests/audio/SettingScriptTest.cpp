@@ -5,7 +5,6 @@
 #include <map>
 
 #include "audio/SoundManager.hpp"
-#include "core/CoreTypes.hpp"
 #include "core/EnableDisableItems.hpp"
 #include "core/GameManager.hpp"
 #include "core/LoadingScene.hpp"
@@ -40,7 +39,6 @@ Sprite square(int size) {
 class SettingScriptTest : public EngineTest {
   protected:
     SettingScriptTest() {
-        resetStatics();
         installAnalytics(engine_);
         std::vector<SceneEntry> list;
         for (const auto& [name, variant] : variants)
@@ -50,14 +48,6 @@ class SettingScriptTest : public EngineTest {
                             }});
         list.push_back({"LoadingScene", [](World&) { return std::vector<std::string>{}; }});
         engine_.scenes().setBuildList(std::move(list));
-    }
-    ~SettingScriptTest() override { resetStatics(); }
-
-    static void resetStatics() {
-        resetCoreState();
-        SoundManager::instance.reset();
-        EnableDisableItems::instance.reset();
-        ScreenFader::instance.reset();
     }
 
     // Opens `scene` and runs its first frame, so its panel has applied the stored choices.
@@ -194,7 +184,7 @@ TEST_F(SettingScriptTest, SoundSwitchedOffStaysOffThroughTheNextScenes) {
     };
     for (const Case c : {Case{menu, Variant::Sprite}, Case{spa, Variant::Bar}}) {
         SCOPED_TRACE(c.scene);
-        resetStatics();
+        app::resetGameState();
         open(c.scene);
         panel().SettingButtonPressed();
         panel().SoundButtonPressed();
@@ -358,7 +348,7 @@ TEST_F(SettingScriptTest, HomeLeavesForTheMainMenuThroughTheLoadingScreen) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.scene) + (c.online ? " online" : " offline"));
-        resetStatics();
+        app::resetGameState();
         engine_.device().setReachabilityOverride(reachabilityForOnline(c.online));
         open(c.scene);
         panel().showAds = c.showAds;

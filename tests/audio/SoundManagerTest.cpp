@@ -11,7 +11,6 @@ namespace {
 class SoundManagerTest : public AudioTest {
   protected:
     SoundManagerTest() {
-        SoundManager::instance.reset();
         registerSoundTypes(engine_.registry());
         GameObject& o = world().createObject("SoundManager");
         effects = &o.addComponent<AudioSource>();
@@ -25,7 +24,6 @@ class SoundManagerTest : public AudioTest {
         music->setLoop(true);
         music->Play();
     }
-    ~SoundManagerTest() override { SoundManager::instance.reset(); }
 
     AudioSource* effects = nullptr;
     AudioSource* loops = nullptr;

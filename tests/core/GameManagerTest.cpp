@@ -9,27 +9,6 @@
 namespace platform::test {
 namespace {
 
-// Puts every static back as the test found it, so tests in one process do not leak state.
-class GameManagerStatics {
-  public:
-    GameManagerStatics()
-        : counter_(GameManager::sceneCounter),
-          showAds_(GameManager::showAds),
-          paused_(GameManager::gamePaused),
-          instance_(GameManager::instance) {}
-    ~GameManagerStatics() {
-        GameManager::sceneCounter = counter_;
-        GameManager::showAds = showAds_;
-        GameManager::gamePaused = paused_;
-        GameManager::instance = instance_;
-    }
-
-  private:
-    int counter_;
-    bool showAds_, paused_;
-    Ref<GameManager> instance_;
-};
-
 class GameManagerTest : public EngineTest {
   protected:
     GameManagerTest() { registerCoreTypes(engine_.registry()); }
@@ -43,8 +22,6 @@ class GameManagerTest : public EngineTest {
         EXPECT_NE(found.field, nullptr) << error;
         return found.field ? found.field->read(found.owner).text : "";
     }
-
-    GameManagerStatics statics_;
 };
 
 TEST_F(GameManagerTest, StaticsStartAtTheirStartValuesAndReadThroughTheRegistry) {

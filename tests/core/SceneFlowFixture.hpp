@@ -23,19 +23,6 @@
 
 namespace platform::test {
 
-// The run-wide statics the scene flow reads and writes, put back after each test.
-class SceneFlowStatics {
-  public:
-    SceneFlowStatics() { reset(); }
-    ~SceneFlowStatics() { reset(); }
-
-  private:
-    static void reset() {
-        resetCoreState();
-        SoundManager::instance.reset();
-    }
-};
-
 // An engine with the game's five scenes in its build list, analytics installed and the log
 // written down. The four game scenes build a marker object named after themselves; the loading
 // scene builds a loading screen (bar, percentage, both captions) and a fader.
@@ -114,7 +101,6 @@ class SceneFlowTest : public EngineTest {
         return static_cast<std::size_t>(std::count(logs.begin(), logs.end(), line));
     }
 
-    SceneFlowStatics statics_;
     std::function<void(World&, std::string_view)> buildGameScene;
     Ref<LoadingScene> loading;
     std::vector<std::string> logs;

@@ -1,7 +1,6 @@
 #include "monetisation/AdsScript.hpp"
 
 #include "audio/SettingScript.hpp"
-#include "core/CoreTypes.hpp"
 #include "core/GameManager.hpp"
 #include "core/PreferenceKeys.hpp"
 #include "monetisation/MobAdsFixture.hpp"
@@ -20,7 +19,6 @@ constexpr char dressUp[] = "4. DressUp Scene";
 class AdsScriptTest : public MobAdsTest {
   protected:
     AdsScriptTest() {
-        resetStatics();
         std::vector<SceneEntry> list;
         for (const auto& [name, banner] : scenes)
             list.push_back({name, [banner = banner](World& w) {
@@ -33,9 +31,6 @@ class AdsScriptTest : public MobAdsTest {
         world().dontDestroyOnLoad(music);
         music.addComponent<AudioSource>();
     }
-    ~AdsScriptTest() override { resetStatics(); }
-
-    static void resetStatics() { resetCoreState(); }
 
     static void build(World& w, bool showBannerAd) {
         auto& ads = w.createObject("Ads").addComponent<AdsScript>();
@@ -160,7 +155,7 @@ TEST_F(AdsScriptTest, AcknowledgingGivesEffectsTheVolumeOfTheSoundSetting) {
                          Case{false, true, 0}}) {
         SCOPED_TRACE(::testing::Message()
                      << "sound " << c.soundState << ", slider panel " << c.sliderPanel);
-        resetStatics();
+        app::resetGameState();
         prefs().setInt(PreferenceKeys::Consent, 0);
         GameManager::soundState = c.soundState;
         GameManager::soundValue = 0.3f;

@@ -8,24 +8,14 @@
 
 namespace platform::test {
 
-// An engine with the test ad network, the wrapper's statics cleared before and after, and the
-// log written down.
+// An engine with the test ad network and the log written down.
 class MobAdsTest : public EngineTest {
   protected:
     MobAdsTest() : network(installTestAdNetwork(engine_)) {
-        clearStatics();
         registerMonetisationTypes(engine_.registry());
         engine_.log().addListener([this](LogLevel level, std::string_view text) {
             logs.push_back(std::string(toString(level)) + ": " + std::string(text));
         });
-    }
-    ~MobAdsTest() override { clearStatics(); }
-
-    static void clearStatics() {
-        MobAdsNetwork::instance.reset();
-        MobAdsNetwork::bannerView.reset();
-        MobAdsNetwork::interstitial.reset();
-        MobAdsNetwork::rewardedAd.reset();
     }
 
     MobAdsNetwork& makeWrapper(std::string name = "MobAds") {

@@ -125,7 +125,6 @@ until active path:Canvas/PrivacyPopUp 3
 class BannerScenario : public EngineTest {
   protected:
     BannerScenario() {
-        clearAds();
         installAudio(engine_, {GLOW_ASSET_DIR, true});
         app::registerGameTypes(engine_.registry());
         BuildList list =
@@ -135,14 +134,6 @@ class BannerScenario : public EngineTest {
         engine_.device().setReachabilityOverride(reachabilityForOnline(false));
         EXPECT_THAT(engine_.scenes().loadNow("Ads Test Scene"), IsEmpty());
         frames(1);
-    }
-    ~BannerScenario() override { clearAds(); }
-
-    static void clearAds() {
-        MobAdsNetwork::instance.reset();
-        MobAdsNetwork::bannerView.reset();
-        MobAdsNetwork::interstitial.reset();
-        MobAdsNetwork::rewardedAd.reset();
     }
     void press(std::string_view path) { world().findPath(path)->getComponent<Button>()->click(); }
     bool bannerDrawn() const { return network.screen().banner.has_value(); }

@@ -32,7 +32,6 @@ namespace platform::test {
 class SpaSceneTest : public EngineTest {
   protected:
     SpaSceneTest() : backend_(headlessBackend(engine_)) {
-        GameManager::disableVibration = false;
         installAudio(engine_, {GLOW_ASSET_DIR, true});
         installPhysics(engine_).setScreenToWorld(mainCameraScreenToWorld);
         app::registerGameTypes(engine_.registry());
@@ -198,7 +197,6 @@ class SpaSceneTest : public EngineTest {
         EXPECT_FALSE(going()) << "the task did not move on";
     }
 
-    SceneFlowStatics statics_;
     std::unique_ptr<SdlBackend> backend_;
 };
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameState.hpp"
 #include "platform/Engine.hpp"
 #include "support/TempDir.hpp"
 
@@ -21,7 +22,10 @@ class EngineTest : public ::testing::Test {
   protected:
     static constexpr double frameTime = 1.0 / 60.0;
 
-    EngineTest() : engine_(quietConfig(dir_.path())) {}
+    // Each test starts from the game's run-wide statics as a fresh run has them, and leaves
+    // them so.
+    EngineTest() : engine_(quietConfig(dir_.path())) { app::resetGameState(); }
+    ~EngineTest() override { app::resetGameState(); }
 
     void frames(int n) {
         for (int i = 0; i < n; ++i) engine_.runFrame(frameTime);
