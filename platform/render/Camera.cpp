@@ -3,31 +3,24 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/Engine.hpp"
+
 namespace platform {
 
-namespace {
-// Enabled cameras in the order they were enabled; Camera::main() runs every frame, so it must
-// not walk the scene.
-std::vector<Ref<Camera>>& enabledCameras() {
-    static std::vector<Ref<Camera>> cameras;
-    return cameras;
-}
-}  // namespace
-
 void Camera::OnEnable() {
-    enabledCameras().emplace_back(this);
+    gameObject().world().enabledList<Camera>().emplace_back(this);
 }
 
 void Camera::OnDisable() {
-    std::erase(enabledCameras(), Ref<Camera>(this));
+    std::erase(gameObject().world().enabledList<Camera>(), Ref<Component>(this));
 }
 
 Camera* Camera::main() {
-    auto& cameras = enabledCameras();
-    std::erase_if(cameras, [](const Ref<Camera>& c) { return !c; });
+    auto& cameras = platform::world().enabledList<Camera>();
+    std::erase_if(cameras, [](const Ref<Component>& c) { return !c; });
     Camera* fallback = nullptr;
     for (const auto& ref : cameras) {
-        Camera* c = ref.get();
+        auto* c = static_cast<Camera*>(ref.get());
         if (!c->isActiveAndEnabled()) continue;
         if (c->gameObject().compareTag("MainCamera")) return c;
         if (!fallback) fallback = c;

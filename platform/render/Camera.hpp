@@ -31,7 +31,7 @@ class Camera : public Component {
     Color backgroundColor{0.2f, 0.2f, 0.25f, 1};
 
     // The enabled camera on an active object tagged "MainCamera" (the first enabled of those),
-    // else the first enabled camera; null when there is none.
+    // else the first enabled camera, in the running engine's world; null when there is none.
     [[nodiscard]] static Camera* main();
 
     // Screen pixels (origin bottom-left) to the world plane z = 0, and back.

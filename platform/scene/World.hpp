@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/scene/GameObject.hpp"
@@ -63,6 +65,14 @@ class World {
                                                 bool includeInactive = true) const;
     [[nodiscard]] std::vector<GameObject*> roots() const;
 
+    // Components looked up every frame (cameras, canvases) keep themselves here while enabled,
+    // in the order they were enabled, so nothing walks the scene for them; each world has its
+    // own. Entries of destroyed components read empty.
+    template <class T>
+    [[nodiscard]] std::vector<Ref<Component>>& enabledList() {
+        return enabledLists_[std::type_index(typeid(T))];
+    }
+
     // Frame stages.
     void runStarts();
     void runUpdates();
@@ -116,6 +126,7 @@ class World {
     std::vector<Ref<Component>> pendingComponentDestroys_;
     std::vector<HookEntry> pendingStarts_;
     HookList updates_, guis_, sceneLoaded_;
+    std::unordered_map<std::type_index, std::vector<Ref<Component>>> enabledLists_;
 };
 
 }  // namespace platform

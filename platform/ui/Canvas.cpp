@@ -2,30 +2,24 @@
 
 #include <vector>
 
+#include "platform/scene/World.hpp"
+
 namespace platform {
 
-namespace {
-// Laid out every frame, so they are kept in a list rather than found by walking the scene.
-std::vector<Ref<Canvas>>& canvasList() {
-    static std::vector<Ref<Canvas>> canvases;
-    return canvases;
-}
-}  // namespace
-
 void Canvas::OnEnable() {
-    canvasList().emplace_back(this);
+    gameObject().world().enabledList<Canvas>().emplace_back(this);
 }
 
 void Canvas::OnDisable() {
-    std::erase(canvasList(), Ref<Canvas>(this));
+    std::erase(gameObject().world().enabledList<Canvas>(), Ref<Component>(this));
 }
 
-std::vector<Canvas*> enabledCanvases() {
-    auto& list = canvasList();
-    std::erase_if(list, [](const Ref<Canvas>& c) { return !c; });
+std::vector<Canvas*> enabledCanvases(World& world) {
+    auto& list = world.enabledList<Canvas>();
+    std::erase_if(list, [](const Ref<Component>& c) { return !c; });
     std::vector<Canvas*> out;
     for (const auto& c : list)
-        if (c->isActiveAndEnabled()) out.push_back(c.get());
+        if (c->isActiveAndEnabled()) out.push_back(static_cast<Canvas*>(c.get()));
     return out;
 }
 

@@ -4,6 +4,8 @@
 
 namespace platform {
 
+class World;
+
 // The root of a scene's UI, laid out in design pixels (1920x1080). It stands in front of the
 // main camera, scaled so the design size fills the camera's picture: a UI object's world
 // position is where it shows over the world (a particle effect moved there appears on it).
@@ -25,7 +27,7 @@ class Canvas : public Component {
     }
 };
 
-// Enabled canvases, in the order they were enabled.
-[[nodiscard]] std::vector<Canvas*> enabledCanvases();
+// The world's enabled canvases, in the order they were enabled.
+[[nodiscard]] std::vector<Canvas*> enabledCanvases(World& world);
 
 }  // namespace platform

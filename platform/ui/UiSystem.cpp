@@ -98,7 +98,7 @@ GameObject* UiSystem::hitTest(Vec2 screen) const {
 }
 
 void UiSystem::route(Engine& engine) {
-    for (Canvas* c : enabledCanvases()) c->layout();
+    for (Canvas* c : enabledCanvases(engine.world())) c->layout();
     const Input& in = engine.input();
     if (!in.pointerPressed() && mode_ == Mode::None) {
         if (!in.pointerHeld()) onUi_ = false;

@@ -148,6 +148,26 @@ TEST_F(WorldComponents, GuiPassDrawsOverEverythingWithItsColourAndDepth) {
     EXPECT_TRUE(near(backend_->renderer().captureScreen().at(960, 540), {0, 0, 0, 1}));
 }
 
+// Two engines in one process (a test beside the game, a benchmark's quiet engine): each finds
+// only its own cameras and canvases.
+TEST_F(WorldComponents, EachEnginesWorldKeepsItsOwnCamerasAndCanvases) {
+    GameObject& cam = world().createObject("Main Camera");
+    cam.setTag("MainCamera");
+    cam.addComponent<Camera>();
+    world().createObject("Canvas").addComponent<Canvas>();
+    {
+        const TempDir otherDir;
+        Engine other(quietConfig(otherDir.path()));
+        EXPECT_EQ(Camera::main(), nullptr);
+        EXPECT_TRUE(enabledCanvases(other.world()).empty());
+        other.world().createObject("Other Camera").addComponent<Camera>();
+        ASSERT_NE(Camera::main(), nullptr);
+        EXPECT_NE(Camera::main(), cam.getComponent<Camera>());
+    }
+    EXPECT_EQ(Camera::main(), cam.getComponent<Camera>());
+    EXPECT_EQ(enabledCanvases(world()).size(), 1u);
+}
+
 TEST_F(WorldComponents, ScreenPointsOfUiAndSpriteObjects) {
     GameObject& cam = world().createObject("Main Camera");
     cam.setTag("MainCamera");
