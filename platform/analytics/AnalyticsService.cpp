@@ -104,32 +104,26 @@ void EventLogAnalytics::fail(const char* what) {
 
 void EventLogAnalytics::send() {
     if (pending_.empty() || !open()) return;
-    std::string bytes = needsNewline_ ? "\n" : "";
-    for (const auto& line : pending_) bytes += line;
-
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd_, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        written += static_cast<std::size_t>(n);
-    }
-    // Lines written whole are done; a part-written one goes again, on a fresh line.
-    std::size_t offset = needsNewline_ ? 1 : 0;
+    // One write per line, never finished by a second one: with O_APPEND, another game on the same
+    // folder can then only append between whole lines, never inside one.
     std::size_t done = 0;
-    if (written >= offset) {
-        for (const auto& line : pending_) {
-            if (written < offset + line.size()) break;
-            offset += line.size();
-            ++done;
+    for (; done < pending_.size(); ++done) {
+        const std::string line = (needsNewline_ ? "\n" : "") + pending_[done];
+        ssize_t n = -1;
+        do n = ::write(fd_, line.data(), line.size());
+        while (n < 0 && errno == EINTR);
+        if (n != ssize_t(line.size())) {
+            // A part-written line goes again, on a fresh line.
+            if (n > 0) needsNewline_ = true;
+            break;
         }
+        needsNewline_ = false;
     }
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(done));
-    if (written < bytes.size()) {
+    if (!pending_.empty()) {
         fail("cannot write");
         return;
     }
-    needsNewline_ = false;
     if (::fsync(fd_) != 0) fail("cannot sync");
 }
 
