@@ -21,7 +21,7 @@ namespace {
 // for the game's settings ("Glow" in ASCII).
 constexpr int kApplicationId = 0x476C6F77;
 constexpr int kSchemaVersion = 1;
-// Between two tries at a lock SQLite reports busy without waiting for it itself.
+// The pause before trying again when SQLite reports a lock busy without waiting for it itself.
 constexpr auto kRetryPause = std::chrono::milliseconds(5);
 constexpr std::string_view kExpectedColumns = "key TEXT 1,value INTEGER 0,";
 constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};

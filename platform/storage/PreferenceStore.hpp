@@ -26,6 +26,7 @@ class Logger;
 //
 // Two games may share the file (a double-click on the icon, a second window on one data folder):
 // start-up and every set wait up to `lockWaitMs` for the other's lock, so neither loses a write.
+// Each reads its own copy from its start-up, and the later set of a key wins in the file.
 // Main thread only.
 class PreferenceStore {
   public:
