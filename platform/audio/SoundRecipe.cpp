@@ -50,6 +50,14 @@ std::string element(const FieldContext& ctx, std::string_view key) {
     return (ctx.path().empty() ? "" : ".") + std::string(key);
 }
 
+// A value as an error quotes it: lists and objects only by their brackets, as they can be any
+// size and any depth (printing a deep one would overflow the stack).
+std::string shown(const Json& value) {
+    if (value.is_array()) return "[...]";
+    if (value.is_object()) return "{...}";
+    return value.dump();
+}
+
 bool checkKeys(const Json& object, std::initializer_list<std::string_view> allowed,
                FieldContext& ctx) {
     bool ok = true;
@@ -92,7 +100,7 @@ bool readWave(const Json& voice, Wave& out, FieldContext& ctx) {
         return false;
     }
     FieldContext::Scope scope(ctx, element(ctx, "wave"));
-    const std::string name = it->is_string() ? it->get<std::string>() : it->dump();
+    const std::string name = it->is_string() ? it->get<std::string>() : shown(*it);
     static constexpr std::pair<std::string_view, Wave> waves[] = {{"sine", Wave::Sine},
                                                                   {"square", Wave::Square},
                                                                   {"triangle", Wave::Triangle},
@@ -140,7 +148,7 @@ bool readFilter(const Json& voice, Filter& out, FieldContext& ctx) {
         out.highPass = *type == "highpass";
     } else {
         FieldContext::Scope typeScope(ctx, ".type");
-        ctx.error("unknown filter " + type->dump() + " (lowpass or highpass)");
+        ctx.error("unknown filter " + shown(*type) + " (lowpass or highpass)");
         ok = false;
     }
     return readNumber(*it, "cutoff", 1, maxFrequency, out.cutoff, ctx, true) && ok;
@@ -188,7 +196,7 @@ bool readNotes(const Json& voice, Voice& out, FieldContext& ctx) {
         double beats = 1;
         if (!notes[i].is_string() || !parseNote(notes[i].get<std::string>(), frequency, beats)) {
             ctx.error("expected a note such as \"C4\", \"F#5:2\" or \"rest:1\", got " +
-                      notes[i].dump());
+                      shown(notes[i]));
             ok = false;
             continue;
         }

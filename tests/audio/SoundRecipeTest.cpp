@@ -216,6 +216,26 @@ TEST_F(SoundRecipeTest, RecipeTooCostlyToRenderIsRefusedWithTheLimit) {
     EXPECT_TRUE(loadRecipe("busy.json", voices(tone, 32), problems)) << problems[0];
 }
 
+// Printing a list 100,000 deep in an error overflowed the stack.
+TEST_F(SoundRecipeTest, ListsAndObjectsInAnErrorShowOnlyTheirBrackets) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::string tone = R"("wave": "sine", "frequency": 440, "duration": 1)";
+    const std::pair<std::string, const char*> cases[] = {
+        {R"({"voices": [{"frequency": 440, "duration": 1, "wave": )" + deep + "}]}",
+         "sounds/deep.json: voices[0].wave: unknown wave [...] (sine, square, triangle or noise)"},
+        {R"({"voices": [{"wave": "sine", "tempo": 120, "notes": ["C4", )" + deep + "]}]}",
+         "sounds/deep.json: voices[0].notes[1]: expected a note such as \"C4\", \"F#5:2\" or "
+         "\"rest:1\", got [...]"},
+        {R"({"voices": [{)" + tone + R"(, "filter": {"cutoff": 100, "type": {"band": 1}}}]})",
+         "sounds/deep.json: voices[0].filter.type: unknown filter {...} (lowpass or highpass)"},
+    };
+    for (const auto& [json, message] : cases) {
+        std::vector<std::string> problems;
+        EXPECT_FALSE(loadRecipe("deep.json", json, problems));
+        EXPECT_THAT(problems, ::testing::ElementsAre(message));
+    }
+}
+
 // Each voice is rendered over its own stretch of the clip; its filter rings on after it.
 TEST(SoundRecipeRender, VoiceSoundsTheSameWhereverItStartsAndItsFilterRingsOn) {
     auto render = [](double start) {
