@@ -127,6 +127,17 @@ void EventLogAnalytics::send() {
     if (::fsync(fd_) != 0) fail("cannot sync");
 }
 
+namespace {
+// Events carry a flat dictionary: anything nested is damage, and copying a deeply nested value
+// would overflow the stack.
+bool isFlat(const nlohmann::json& params) {
+    if (!params.is_object()) return false;
+    for (const auto& entry : params.items())
+        if (!entry.value().is_primitive()) return false;
+    return true;
+}
+}  // namespace
+
 std::vector<AnalyticsRecord> readAnalyticsLog(const std::filesystem::path& file, Logger& log) {
     std::vector<AnalyticsRecord> out;
     std::ifstream in(file, std::ios::binary);
@@ -136,7 +147,7 @@ std::vector<AnalyticsRecord> readAnalyticsLog(const std::filesystem::path& file,
         const auto json = nlohmann::json::parse(line, nullptr, false);
         const bool whole = !json.is_discarded() && json.is_object() && json.contains("event") &&
                            json["event"].is_string() && json.contains("params") &&
-                           json["params"].is_object() && json.contains("time") &&
+                           isFlat(json["params"]) && json.contains("time") &&
                            json["time"].is_number();
         if (!whole) {
             log.warning("analytics: " + file.string() + " line " + std::to_string(number) +

@@ -88,14 +88,18 @@ TEST_F(EventLogAnalyticsTest, NextRunAppendsAfterATornLineWhichTheReaderSkips) {
 
 TEST_F(EventLogAnalyticsTest, ReaderSkipsDamagedLinesAndKeepsTheRest) {
     const auto file = dir / "analytics.jsonl";
+    // Params are a flat dictionary; a list 100,000 deep in them overflowed the stack.
+    const std::string deep = "{\"event\":\"E\",\"params\":{\"level\":" + std::string(100000, '[') +
+                             std::string(100000, ']') + "},\"time\":4}\n";
     writeFile(file,
               "{\"event\":\"A\",\"params\":{},\"time\":1}\n"
               "[1,2]\n"
               "{\"event\":\"B\",\"params\":\"x\",\"time\":2}\n"
               "\n"
-              "{\"event\":\"C\",\"params\":{},\"time\":3}");
+              "{\"event\":\"D\",\"params\":{\"level\":{\"x\":1}},\"time\":3}\n" +
+                  deep + "{\"event\":\"C\",\"params\":{},\"time\":5}");
     EXPECT_THAT(events(file), ElementsAre("A", "C"));
-    EXPECT_EQ(logs.size(), 2u);
+    EXPECT_EQ(logs.size(), 4u);
     EXPECT_TRUE(readAnalyticsLog(dir / "missing.jsonl", log).empty());
 }
 
