@@ -23,6 +23,27 @@ bool Command::isSetting() const noexcept {
     }
 }
 
+bool Command::runsFrames() const noexcept {
+    switch (kind) {
+        case Kind::Wait:
+        case Kind::Frames:
+        case Kind::Until:
+        case Kind::While:
+        case Kind::Tap:
+        case Kind::Press:
+        case Kind::PressAt:
+        case Kind::Move:
+        case Kind::MoveAt:
+        case Kind::Drag:
+        case Kind::Scrub:
+        case Kind::Release:
+        case Kind::KeyBack:
+            return true;
+        default:
+            return false;
+    }
+}
+
 namespace {
 
 // Thrown inside the parser only; parseScript turns it into "FILE:LINE: why".
@@ -317,6 +338,11 @@ Command parseCommand(LineParser& p, const std::string& name) {
     } else if (name == "key") {
         c.kind = K::KeyBack;
         if (p.take("the key (back)") != "back") throw Malformed{"the only key is \"back\""};
+    } else if (name == "focus") {
+        c.kind = K::Focus;
+        const std::string& v = p.take("lost or back");
+        if (v != "lost" && v != "back") throw Malformed{"focus takes lost or back"};
+        c.flag = v == "back";
     } else if (name == "pref-set") {
         c.kind = K::PrefSet;
         c.word = p.take("the key");

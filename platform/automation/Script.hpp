@@ -53,6 +53,7 @@ struct Command {
         Scrub,
         Release,
         KeyBack,
+        Focus,
         PrefSet,
         Online,
         Ads,
@@ -73,12 +74,14 @@ struct Command {
     std::optional<Condition> condition;
     std::string word;   // pref-set key, screenshot file, say text
     int value = 0;      // pref-set
-    bool flag = false;  // online
+    bool flag = false;  // online; focus: true for back
     AdBehaviour ads = AdBehaviour::Fill;
     std::vector<Command> body;  // while
 
     // Commands that take effect before the first frame when they lead the script.
     [[nodiscard]] bool isSetting() const noexcept;
+    // Commands that run frames (a while block counts: its condition reads the running game).
+    [[nodiscard]] bool runsFrames() const noexcept;
 };
 
 struct Script {

@@ -6,14 +6,13 @@
 #include <sstream>
 
 #include "platform/Engine.hpp"
+#include "platform/automation/SceneSearch.hpp"
 
 namespace platform {
 
 namespace {
 
 constexpr double kTolerance = 1e-4;
-// Frame steps add up in floating point; 60 steps of 1/60 s must count as a whole second.
-constexpr double kTimeSlack = 1e-6;
 
 std::string inQuotes(std::string_view s) {
     return "\"" + std::string(s) + "\"";
@@ -26,31 +25,6 @@ std::optional<double> numberIn(std::string_view text) {
     return v;
 }
 
-// Whether one of the component's bindings (alone or in a list) calls `operation`.
-bool bindsOperation(const Component& c, std::string_view operation) {
-    for (const FieldInfo& f : c.type().fields()) {
-        if (f.kind == FieldKind::Binding) {
-            if (f.read(&c).operation == operation) return true;
-        } else if (f.kind == FieldKind::List && f.elementKind == FieldKind::Binding) {
-            for (std::size_t i = 0;; ++i) {
-                const auto entry = f.readEntry(&c, i);
-                if (!entry) break;
-                if (entry->operation == operation) return true;
-            }
-        }
-    }
-    return false;
-}
-
-template <class F>
-bool visitActive(GameObject& o, F& f) {
-    if (!o.activeInHierarchy()) return false;
-    if (f(o)) return true;
-    for (std::size_t i = 0; i < o.childCount(); ++i)
-        if (visitActive(*o.child(i), f)) return true;
-    return false;
-}
-
 std::string describeValue(const FieldReading& r) {
     return r.kind == FieldKind::String ? inQuotes(r.text) : r.text;
 }
@@ -58,13 +32,14 @@ std::string describeValue(const FieldReading& r) {
 }  // namespace
 
 ScriptDriver::ScriptDriver(Engine& engine, Script script, AutomationHooks hooks, std::ostream& out)
-    : engine_(engine),
-      script_(std::move(script)),
-      hooks_(std::move(hooks)),
-      out_(out),
-      pointer_(engine.input().pointerPosition()) {}
+    : engine_(engine), script_(std::move(script)), input_(engine, std::move(hooks)), out_(out) {}
 
 ScriptOutcome ScriptDriver::runSetup() {
+    startUpPending_ = true;
+    return runSettings();
+}
+
+ScriptOutcome ScriptDriver::runSettings() {
     setupDone_ = true;
     for (; next_ < script_.commands.size() && script_.commands[next_].isSetting(); ++next_)
         if (auto failure = execute(script_.commands[next_]))
@@ -74,7 +49,7 @@ ScriptOutcome ScriptDriver::runSetup() {
 
 ScriptOutcome ScriptDriver::run() {
     if (!setupDone_)
-        if (auto outcome = runSetup(); outcome.status != ScriptOutcome::passed) return outcome;
+        if (auto outcome = runSettings(); outcome.status != ScriptOutcome::passed) return outcome;
     for (; next_ < script_.commands.size(); ++next_)
         if (auto failure = execute(script_.commands[next_]))
             return {ScriptOutcome::failed, *failure};
@@ -85,17 +60,10 @@ ScriptDriver::Failure ScriptDriver::fail(const Command& c, const std::string& wh
     return script_.fileName + ":" + std::to_string(c.line) + ": " + what;
 }
 
-bool ScriptDriver::step() {
-    if (engine_.quitRequested()) return false;
-    hooks_.runFrame();
-    ++commandFrames_;
-    return true;
-}
-
 // A command cut short by the game quitting has done what it could; one that cannot even start
 // would silently skip what the script meant to check.
 ScriptDriver::Failure ScriptDriver::stoppedByQuit(const Command& c) const {
-    if (commandFrames_ > 0) return std::nullopt;
+    if (input_.framesRun() > commandStart_) return std::nullopt;
     return fail(c, c.text + ": the game has quit, no more frames run");
 }
 
@@ -103,43 +71,31 @@ ScriptDriver::Failure ScriptDriver::pointOf(const Command& c, const Selector& s,
     std::string why;
     GameObject* o = find(s, why);
     if (!o) return fail(c, c.text + ": " + why);
-    if (hooks_.screenPoint)
-        if (auto p = hooks_.screenPoint(*o)) {
-            out = *p;
-            return std::nullopt;
-        }
-    if (!hooks_.worldToScreen)
+    const auto point = input_.screenPoint(*o);
+    if (!point)
         return fail(c, c.text + ": no screen point for " + s.text +
                            " (no UI, collider or sprite, and no world-to-screen mapping)");
-    out = hooks_.worldToScreen(o->transform().position());
-    return std::nullopt;
-}
-
-ScriptDriver::Failure ScriptDriver::runMove(const Command& c, Vec2 vector, int frames) {
-    const Vec2 from = pointer_;
-    for (int i = 1; i <= frames; ++i) {
-        pointer_ = from + vector * (static_cast<float>(i) / static_cast<float>(frames));
-        engine_.input().pointerMove(pointer_);
-        if (!step()) return stoppedByQuit(c);
-    }
+    out = *point;
     return std::nullopt;
 }
 
 ScriptDriver::Failure ScriptDriver::execute(const Command& c) {
     using K = Command::Kind;
-    commandFrames_ = 0;
-    Input& input = engine_.input();
+    commandStart_ = input_.framesRun();
+    const AutomationHooks& hooks = input_.hooks();
+    if (startUpPending_ && c.runsFrames()) {
+        startUpPending_ = false;
+        if (!input_.step()) return stoppedByQuit(c);
+    }
+    // A command whose frames ran out because the game quit has done what it could.
+    const auto ran = [&](bool finished) -> Failure {
+        return finished ? std::nullopt : stoppedByQuit(c);
+    };
     switch (c.kind) {
-        case K::Wait: {
-            const double start = engine_.clock().realtime();
-            while (engine_.clock().realtime() - start < c.seconds - kTimeSlack)
-                if (!step()) return stoppedByQuit(c);
-            return std::nullopt;
-        }
+        case K::Wait:
+            return ran(input_.wait(c.seconds));
         case K::Frames:
-            for (int i = 0; i < c.count; ++i)
-                if (!step()) return stoppedByQuit(c);
-            return std::nullopt;
+            return ran(input_.frames(c.count));
         case K::Until:
             return runUntil(c);
         case K::Expect: {
@@ -152,32 +108,24 @@ ScriptDriver::Failure ScriptDriver::execute(const Command& c) {
         case K::Tap: {
             Vec2 p;
             if (auto f = pointOf(c, *c.target, p)) return f;
-            pointer_ = p;
-            input.pointerDown(p);
-            if (!step()) return stoppedByQuit(c);
-            input.pointerUp(p);
-            if (!step()) return stoppedByQuit(c);
-            return std::nullopt;
+            return ran(input_.tap(p));
         }
         case K::Press:
         case K::PressAt: {
             Vec2 p = c.point;
             if (c.kind == K::Press)
                 if (auto f = pointOf(c, *c.target, p)) return f;
-            pointer_ = p;
-            input.pointerDown(p);
-            if (!step()) return stoppedByQuit(c);
-            return std::nullopt;
+            return ran(input_.press(p));
         }
         case K::Move: {
-            Vec2 target, align = pointer_;
+            Vec2 target, align = input_.pointer();
             if (auto f = pointOf(c, *c.target, target)) return f;
             if (c.align)
                 if (auto f = pointOf(c, *c.align, align)) return f;
-            return runMove(c, target - align, c.count);
+            return ran(input_.move(target - align, c.count));
         }
         case K::MoveAt:
-            return runMove(c, c.point - pointer_, c.count);
+            return ran(input_.move(c.point - input_.pointer(), c.count));
         case K::Drag: {
             // Every point is taken before the press, when the command starts.
             Vec2 grab, target;
@@ -186,33 +134,18 @@ ScriptDriver::Failure ScriptDriver::execute(const Command& c) {
             Vec2 align = grab;
             if (c.align)
                 if (auto f = pointOf(c, *c.align, align)) return f;
-            pointer_ = grab;
-            input.pointerDown(grab);
-            if (!step()) return stoppedByQuit(c);
-            return runMove(c, target - align, c.count);
+            if (!input_.press(grab)) return stoppedByQuit(c);
+            return ran(input_.move(target - align, c.count));
         }
-        case K::Scrub: {
-            // Right, left, right, left with the height changing every second frame: never the
-            // same place twice in a row, always within R of the centre on each axis.
-            const Vec2 centre = pointer_;
-            const float r = static_cast<float>(c.radius);
-            for (int i = 0; i < c.count; ++i) {
-                const float dx = i % 2 == 0 ? r : -r;
-                const float dy = (i / 2) % 2 == 0 ? r / 2 : -r / 2;
-                pointer_ = centre + Vec2{dx, dy};
-                input.pointerMove(pointer_);
-                if (!step()) return stoppedByQuit(c);
-            }
-            return std::nullopt;
-        }
+        case K::Scrub:
+            return ran(input_.scrub(c.count, static_cast<float>(c.radius)));
         case K::Release:
-            input.pointerUp(pointer_);
-            if (!step()) return stoppedByQuit(c);
-            return std::nullopt;
+            return ran(input_.release());
         case K::KeyBack:
-            input.backKey(true);
-            if (!step()) return stoppedByQuit(c);
-            input.backKey(false);
+            return ran(input_.backKey());
+        case K::Focus:
+            if (!input_.setFocus(c.flag))
+                return fail(c, c.text + ": focus changes are not wired in");
             return std::nullopt;
         case K::PrefSet:
             engine_.prefs().setInt(c.word, c.value);
@@ -221,19 +154,19 @@ ScriptDriver::Failure ScriptDriver::execute(const Command& c) {
             engine_.device().setReachabilityOverride(reachabilityForOnline(c.flag));
             return std::nullopt;
         case K::Ads:
-            if (!hooks_.setAds) return fail(c, c.text + ": no ad network is wired in");
-            hooks_.setAds(c.ads);
+            if (!hooks.setAds) return fail(c, c.text + ": no ad network is wired in");
+            hooks.setAds(c.ads);
             return std::nullopt;
         case K::AdClose:
-            if (hooks_.closeAd) hooks_.closeAd();
+            if (hooks.closeAd) hooks.closeAd();
             return std::nullopt;
         case K::AdReward:
-            if (hooks_.rewardAd) hooks_.rewardAd();
+            if (hooks.rewardAd) hooks.rewardAd();
             return std::nullopt;
         case K::Screenshot: {
-            if (!hooks_.screenshot) return fail(c, c.text + ": screenshots are not wired in");
+            if (!hooks.screenshot) return fail(c, c.text + ": screenshots are not wired in");
             std::string error;
-            if (!hooks_.screenshot(c.word, error)) return fail(c, c.text + ": " + error);
+            if (!hooks.screenshot(c.word, error)) return fail(c, c.text + ": " + error);
             return std::nullopt;
         }
         case K::Mark:
@@ -250,12 +183,12 @@ ScriptDriver::Failure ScriptDriver::runUntil(const Command& c) {
     const double start = engine_.clock().realtime();
     Check check;
     for (;;) {
-        if (!step())
+        if (!input_.step())
             return fail(c, "until " + c.condition->text + ": the game quit before it held; seen: " +
                                evaluate(*c.condition).seen);
         check = evaluate(*c.condition);
         if (check.holds) return std::nullopt;
-        if (engine_.clock().realtime() - start >= c.seconds - kTimeSlack) break;
+        if (input_.passed(start, c.seconds)) break;
     }
     std::ostringstream limit;
     limit << c.seconds;
@@ -300,13 +233,14 @@ ScriptDriver::Check ScriptDriver::evaluatePositive(const Condition& c) const {
                         name + (o->activeInHierarchy() ? " is active" : " is inactive")};
             if (c.kind == K::Interactable) {
                 if (!o->activeInHierarchy()) return {false, name + " is inactive"};
-                if (!hooks_.interactable) return {false, "buttons and sliders are not wired in"};
-                const auto state = hooks_.interactable(*o);
+                if (!input_.hooks().interactable)
+                    return {false, "buttons and sliders are not wired in"};
+                const auto state = input_.hooks().interactable(*o);
                 if (!state) return {false, name + " has no button or slider"};
                 return {*state, name + (*state ? " is interactable" : " is not interactable")};
             }
-            if (!hooks_.text) return {false, "text widgets are not wired in"};
-            const auto shown = hooks_.text(*o);
+            if (!input_.hooks().text) return {false, "text widgets are not wired in"};
+            const auto shown = input_.hooks().text(*o);
             if (!shown) return {false, name + " has no text widget"};
             return {*shown == c.value, name + " shows " + inQuotes(*shown)};
         }

@@ -1,43 +1,19 @@
 #pragma once
 
 #include <cstddef>
-#include <filesystem>
-#include <functional>
+#include <cstdint>
 #include <iosfwd>
 #include <optional>
 #include <string>
 
+#include "platform/automation/AutomationHooks.hpp"
+#include "platform/automation/PlayerInput.hpp"
 #include "platform/automation/Script.hpp"
-#include "platform/scene/Math.hpp"
 
 namespace platform {
 
 class Engine;
 class GameObject;
-
-// What the driver needs from the rest of the game; app/ wires them. Only runFrame is required:
-// without the others, the commands and conditions that need them fail or read false with a
-// message saying what is missing.
-struct AutomationHooks {
-    // Runs exactly one frame the way the app's loop does (headless or windowed), so the same
-    // driver serves both.
-    std::function<void()> runFrame;
-    // The screen point (pixels, origin bottom-left) of an object's UI rectangle, collider or
-    // sprite centre, in that order; nothing when it has none of them.
-    std::function<std::optional<Vec2>(const GameObject&)> screenPoint;
-    // Where a world position appears on screen: the fallback for objects without a point above.
-    std::function<Vec2(Vec3)> worldToScreen;
-    // Writes the current frame as PNG; false with `error` saying why.
-    std::function<bool(const std::filesystem::path&, std::string& error)> screenshot;
-    std::function<void(AdBehaviour)> setAds;
-    // Close the ad shown now / pay out the shown rewarded ad and close it; no-ops without an ad.
-    std::function<void()> closeAd;
-    std::function<void()> rewardAd;
-    // Whether the object's button or slider is interactable; nothing without either.
-    std::function<std::optional<bool>(const GameObject&)> interactable;
-    // What the object's text widget shows; nothing without one.
-    std::function<std::optional<std::string>(const GameObject&)> text;
-};
 
 // The exit status and, for 1 and 2, the one line for standard error.
 struct ScriptOutcome {
@@ -49,7 +25,9 @@ struct ScriptOutcome {
 // Runs a parsed script against the running engine. Pointer and key commands go through
 // engine.input(), like real events. The script's leading settings (pref-set, online, ads,
 // ad close/reward, mark, say) take effect before the first frame: call runSetup() before the
-// first scene loads, then run().
+// first scene loads, then run(). After runSetup(), run() lets the frame in which that scene
+// starts up (its Start calls) run before the first command that runs frames, so a first tap
+// lands on the scene as its start-up left it, as a player's first touch would.
 class ScriptDriver {
   public:
     ScriptDriver(Engine& engine, Script script, AutomationHooks hooks, std::ostream& out);
@@ -65,13 +43,11 @@ class ScriptDriver {
     };
     using Failure = std::optional<std::string>;
 
+    ScriptOutcome runSettings();
     Failure execute(const Command& c);
     Failure runWhile(const Command& c);
     Failure runUntil(const Command& c);
-    Failure runMove(const Command& c, Vec2 vector, int frames);
     [[nodiscard]] Failure fail(const Command& c, const std::string& what) const;
-    // One frame; false once the game has asked to quit (no more frames run).
-    bool step();
     Failure stoppedByQuit(const Command& c) const;
 
     [[nodiscard]] Check evaluate(const Condition& c) const;
@@ -82,13 +58,13 @@ class ScriptDriver {
 
     Engine& engine_;
     Script script_;
-    AutomationHooks hooks_;
+    PlayerInput input_;
     std::ostream& out_;
     std::size_t next_ = 0;
     bool setupDone_ = false;
+    bool startUpPending_ = false;
     std::size_t traceMark_ = 0;
-    Vec2 pointer_;
-    int commandFrames_ = 0;
+    std::int64_t commandStart_ = 0;  // input_.framesRun() when the command began
 };
 
 }  // namespace platform

@@ -108,6 +108,7 @@ void SdlBackend::setFocused(bool focused) {
     if (focused == focused_) return;
     focused_ = focused;
     engine_.clock().setSuspended(!focused);
+    engine_.trace().record("focus", {{"state", focused ? "back" : "lost"}});
     if (focusListener_) focusListener_(focused);
 }
 

@@ -58,6 +58,9 @@ class SdlBackend {
     void setFocusListener(std::function<void(bool focused)> listener) {
         focusListener_ = std::move(listener);
     }
+    // The app loses focus or gets it back: game time stops or goes on, the focus listener hears
+    // it and the trace gets a focus record. Window events and scripts both come through here.
+    void setFocused(bool focused);
 
   private:
     SdlBackend(Engine& engine, BackendOptions options)
@@ -65,7 +68,6 @@ class SdlBackend {
     // Window points (origin top-left) to screen pixels (origin bottom-left).
     [[nodiscard]] Vec2 toScreen(float x, float y) const;
     void refreshScreenSize();
-    void setFocused(bool focused);
 
     Engine& engine_;
     BackendOptions options_;

@@ -62,6 +62,11 @@ struct TapButton : Component {
     }
 };
 
+// Slides its object into place at start-up, as the menu's buttons come in.
+struct SlidesInAtStart : Component {
+    void Start() { transform().setLocalPosition({-4, 3, 0}); }
+};
+
 // What the pointer and back key did, frame by frame.
 struct PointerLog : Component {
     std::vector<Vec2> positions;
@@ -286,7 +291,20 @@ TEST_F(Scripts, LeadingSettingsTakeEffectBeforeTheFirstFrame) {
     EXPECT_FALSE(engine_.device().isInternetReachable());
     EXPECT_EQ(out.str(), "hello there\n");
     EXPECT_EQ(driver.run().status, 0);
-    EXPECT_EQ(framesRun, 2);
+    EXPECT_EQ(framesRun, 1 + 2);  // the scene's start-up frame, then the script's
+}
+
+TEST_F(Scripts, AfterTheSetupTheFirstTapLandsWhereTheScenesStartUpPutThings) {
+    engine_.registry().add<SlidesInAtStart>();
+    world().find("Play")->addComponent<SlidesInAtStart>();
+    ScriptParse parsed = parseScript("tap name:Play\nexpect field Counter.count 1\n", "t.script");
+    ScriptDriver driver(engine_, std::move(*parsed.script), hooks(), out);
+    EXPECT_EQ(driver.runSetup().status, 0);
+    EXPECT_EQ(framesRun, 0);
+    const auto outcome = driver.run();
+    EXPECT_EQ(outcome.status, 0) << outcome.message;
+    EXPECT_EQ(framesRun, 1 + 2);
+    EXPECT_EQ(pointer().positions[1], toScreen({-4, 3, 0}));
 }
 
 TEST_F(Scripts, TraceConditionsLookOnlyAfterTheMark) {
@@ -352,6 +370,7 @@ TEST_F(Scripts, MissingHooksAreNamedNotIgnored) {
     EXPECT_EQ(driver.run().message, "t.script:1: ads no-fill: no ad network is wired in");
     EXPECT_EQ(run("screenshot shot.png").message,
               "t.script:1: screenshot shot.png: screenshots are not wired in");
+    EXPECT_EQ(run("focus lost").message, "t.script:1: focus lost: focus changes are not wired in");
     // No ad network means no ad is shown, so there is nothing to close.
     EXPECT_EQ(run("ad close\nad reward").status, 0);
 }
@@ -376,6 +395,7 @@ TEST_F(Scripts, MalformedScriptsGiveStatus2WithTheLineAndWhy) {
         {"tap name:", "t.script:1: \"name:\" names nothing"},
         {"say \"unclosed", "t.script:1: a quoted word is not closed"},
         {"key home", "t.script:1: the only key is \"back\""},
+        {"focus away", "t.script:1: focus takes lost or back"},
         {"online maybe", "t.script:1: online takes true or false"},
         {"ads sometimes", "t.script:1: ads takes fill, no-fill or fail-show"},
         {"move name:Girl 0", "t.script:1: the frame count must be at least 1"},
