@@ -1,7 +1,5 @@
 #include "audio/SoundManager.hpp"
 
-#include "core/SceneChecks.hpp"
-
 void SoundManager::PlayEffect(const platform::AudioClip& clip) {
     effectSource->PlayOneShot(clip);
 }
@@ -19,9 +17,4 @@ void SoundManager::StopLoop() {
 void SoundManager::ChangeVolume(float volume) {
     effectSource->setVolume(volume);
     loopSource->setVolume(volume);
-}
-
-void SoundManager::validate(platform::FieldContext& ctx) const {
-    SceneChecks::requireSet(ctx, "effectSource", effectSource);
-    SceneChecks::requireSet(ctx, "loopSource", loopSource);
 }

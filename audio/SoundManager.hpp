@@ -24,13 +24,12 @@ class SoundManager : public platform::Component {
     void StopLoop();
     // Both sources; the background music keeps its own volume.
     void ChangeVolume(float volume);
-    void validate(platform::FieldContext& ctx) const;
 
     template <class S>
     static void describe(S& s) {
         s.staticField("instance", &instance);
-        s.field("effectSource", &SoundManager::effectSource);
-        s.field("loopSource", &SoundManager::loopSource);
+        s.field("effectSource", &SoundManager::effectSource, platform::required);
+        s.field("loopSource", &SoundManager::loopSource, platform::required);
         s.field("buttonClick", &SoundManager::buttonClick);
         s.op("StopLoop", &SoundManager::StopLoop);
     }

@@ -27,7 +27,7 @@ class EnableDisableItems : public platform::Component {
     static void describe(S& s) {
         s.staticField("instance", &instance);
         s.field("buttons", &EnableDisableItems::buttons);
-        s.field("buttonsWhichAreFalse", &EnableDisableItems::buttonsWhichAreFalse);
+        s.field("buttonsWhichAreFalse", &EnableDisableItems::buttonsWhichAreFalse, platform::state);
         s.op("DisableInteractiveItems", &EnableDisableItems::DisableInteractiveItems);
         s.op("EnableInteractiveItems", &EnableDisableItems::EnableInteractiveItems);
     }

@@ -1,7 +1,6 @@
 #include "core/ExitPopUp.hpp"
 
 #include "core/LoadingScene.hpp"
-#include "core/SceneChecks.hpp"
 #include "platform/Engine.hpp"
 #include "platform/device/Device.hpp"
 
@@ -48,10 +47,4 @@ void ExitPopUp::restoreListed() {
     for (std::size_t i = 0; i < hidByPopUp.size(); ++i)
         if (hidByPopUp[i]) platform::setActive(arrayOfButtonsToHide[i], true);
     hidByPopUp.clear();
-}
-
-void ExitPopUp::validate(platform::FieldContext& ctx) const {
-    SceneChecks::requireSet(ctx, "ExitPopBg", ExitPopBg);
-    SceneChecks::requireSet(ctx, "blackTexture", blackTexture);
-    SceneChecks::requireSet(ctx, "buttonAudioSource", buttonAudioSource);
 }

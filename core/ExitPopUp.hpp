@@ -21,14 +21,13 @@ class ExitPopUp : public platform::Component {
     void YesButton();
     void NoButton();
     [[nodiscard]] bool isShown() const { return ExitPopBg && ExitPopBg->activeSelf(); }
-    void validate(platform::FieldContext& ctx) const;
 
     template <class S>
     static void describe(S& s) {
-        s.field("ExitPopBg", &ExitPopUp::ExitPopBg);
-        s.field("blackTexture", &ExitPopUp::blackTexture);
+        s.field("ExitPopBg", &ExitPopUp::ExitPopBg, platform::required);
+        s.field("blackTexture", &ExitPopUp::blackTexture, platform::required);
         s.field("arrayOfButtonsToHide", &ExitPopUp::arrayOfButtonsToHide);
-        s.field("buttonAudioSource", &ExitPopUp::buttonAudioSource);
+        s.field("buttonAudioSource", &ExitPopUp::buttonAudioSource, platform::required);
         s.field("buttonClickSound", &ExitPopUp::buttonClickSound);
         s.op("YesButton", &ExitPopUp::YesButton);
         s.op("NoButton", &ExitPopUp::NoButton);

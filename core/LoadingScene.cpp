@@ -5,7 +5,6 @@
 
 #include "analytics/AnalyticsReporter.hpp"
 #include "core/GameManager.hpp"
-#include "core/SceneChecks.hpp"
 #include "core/ScreenFader.hpp"
 #include "platform/Engine.hpp"
 
@@ -86,13 +85,6 @@ void LoadingScene::goToNextScene() {
     platform::log().info(".....................Loading The Desired Scene.....................");
     // An unknown number loads nothing: the screen stays on its full bar, fading out.
     if (const auto name = sceneName(SceneNumber)) platform::scenes().load(*name);
-}
-
-void LoadingScene::validate(platform::FieldContext& ctx) const {
-    SceneChecks::requireSet(ctx, "LoadingBar", LoadingBar);
-    SceneChecks::requireSet(ctx, "percentageText", percentageText);
-    SceneChecks::requireSet(ctx, "loadingTextObject", loadingTextObject);
-    SceneChecks::requireSet(ctx, "adsTextObject", adsTextObject);
 }
 
 platform::Routine sceneLeavingSequence(int sceneNumber, std::function<void()> lastStep) {

@@ -63,16 +63,15 @@ class LoadingScene : public platform::Component {
     void Start();
     void Update();
     void goToNextScene();
-    void validate(platform::FieldContext& ctx) const;
 
     template <class S>
     static void describe(S& s) {
-        s.field("LoadingBar", &LoadingScene::LoadingBar);
+        s.field("LoadingBar", &LoadingScene::LoadingBar, platform::required);
         s.field("LoadingTime", &LoadingScene::LoadingTime);
-        s.field("barFilled", &LoadingScene::barFilled);
-        s.field("percentageText", &LoadingScene::percentageText);
-        s.field("loadingTextObject", &LoadingScene::loadingTextObject);
-        s.field("adsTextObject", &LoadingScene::adsTextObject);
+        s.field("barFilled", &LoadingScene::barFilled, platform::state);
+        s.field("percentageText", &LoadingScene::percentageText, platform::required);
+        s.field("loadingTextObject", &LoadingScene::loadingTextObject, platform::required);
+        s.field("adsTextObject", &LoadingScene::adsTextObject, platform::required);
         s.staticField("SceneNumber", &SceneNumber);
         s.op("LoadScene", &LoadingScene::loadSceneOp);
         s.op("goToNextScene", &LoadingScene::goToNextScene);

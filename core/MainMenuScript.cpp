@@ -6,7 +6,6 @@
 #include "core/GameManager.hpp"
 #include "core/LoadingScene.hpp"
 #include "core/PreferenceKeys.hpp"
-#include "core/SceneChecks.hpp"
 #include "core/SceneObjects.hpp"
 #include "platform/Engine.hpp"
 #include "platform/audio/AudioSource.hpp"
@@ -124,17 +123,4 @@ void MainMenuScript::OnClickRateUs() {
     (void)platform::device().openUrl(storeLinkPrefix + rateUsLink);
     AnalyticsReporter::EventReport(analyticsScenes::MainMenu, analyticsGameEvents::RateUs,
                                    "RateUs Button Clicked");
-}
-
-void MainMenuScript::validate(platform::FieldContext& ctx) const {
-    using SceneChecks::requireSet;
-    using SceneChecks::requireWith;
-    requireSet(ctx, "girl", girl);
-    requireSet(ctx, "title", title);
-    requireWith<platform::Image>(ctx, "playButton", playButton, "an Image");
-    requireWith<platform::AudioSource>(ctx, "bgMusicInstance", bgMusicInstance, "an AudioSource");
-    requireSet(ctx, "exit", exit);
-    requireWith<platform::Image>(ctx, "ppButton", ppButton, "an Image");
-    requireWith<platform::Image>(ctx, "rateUsButton", rateUsButton, "an Image");
-    requireWith<platform::Image>(ctx, "settingButton", settingButton, "an Image");
 }

@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "platform/audio/AudioSource.hpp"
 #include "platform/scene/GameObject.hpp"
 #include "platform/time/Routine.hpp"
+#include "platform/ui/Image.hpp"
 
 // The main menu: installs the run's background music, plays the intro (girl, title, Play
 // button, then the three small buttons) and leaves for the spa scene on Play.
@@ -30,19 +32,21 @@ class MainMenuScript : public platform::Component {
     void OnClickRateUs();
     void ActivateButton();
     platform::Routine NextScene();
-    void validate(platform::FieldContext& ctx) const;
 
     template <class S>
     static void describe(S& s) {
-        s.field("girl", &MainMenuScript::girl);
-        s.field("title", &MainMenuScript::title);
-        s.field("playButton", &MainMenuScript::playButton);
+        using platform::required;
+        const platform::FieldRules withImage = required.with<platform::Image>("an Image");
+        s.field("girl", &MainMenuScript::girl, required);
+        s.field("title", &MainMenuScript::title, required);
+        s.field("playButton", &MainMenuScript::playButton, withImage);
         s.staticField("bgMusic", &bgMusic);
-        s.field("bgMusicInstance", &MainMenuScript::bgMusicInstance);
-        s.field("exit", &MainMenuScript::exit);
-        s.field("ppButton", &MainMenuScript::ppButton);
-        s.field("rateUsButton", &MainMenuScript::rateUsButton);
-        s.field("settingButton", &MainMenuScript::settingButton);
+        s.field("bgMusicInstance", &MainMenuScript::bgMusicInstance,
+                required.with<platform::AudioSource>("an AudioSource"));
+        s.field("exit", &MainMenuScript::exit, required);
+        s.field("ppButton", &MainMenuScript::ppButton, withImage);
+        s.field("rateUsButton", &MainMenuScript::rateUsButton, withImage);
+        s.field("settingButton", &MainMenuScript::settingButton, withImage);
         s.field("rateUsLink", &MainMenuScript::rateUsLink);
         s.op("OnClickPlayButton", &MainMenuScript::OnClickPlayButton);
         s.op("OnClickRateUs", &MainMenuScript::OnClickRateUs);

@@ -34,9 +34,9 @@ class ScreenFader : public platform::Component {
         s.staticField("instance", &instance);
         s.field("FadingTexture", &ScreenFader::FadingTexture);
         s.field("FadingSpeed", &ScreenFader::FadingSpeed);
-        s.field("a", &ScreenFader::a);
+        s.field("a", &ScreenFader::a, platform::state);
         s.field("Depth", &ScreenFader::Depth);
-        s.field("FadingDirection", &ScreenFader::FadingDirection);
+        s.field("FadingDirection", &ScreenFader::FadingDirection, platform::state);
         s.op("sceneLoaded", &ScreenFader::sceneLoaded);
     }
 };

@@ -4,7 +4,6 @@
 #include "audio/SoundManager.hpp"
 #include "core/GameManager.hpp"
 #include "core/LoadingScene.hpp"
-#include "core/SceneChecks.hpp"
 #include "core/SceneObjects.hpp"
 #include "platform/Engine.hpp"
 #include "platform/device/Device.hpp"
@@ -327,15 +326,6 @@ void fail(FieldContext& ctx, const std::string& field, const std::string& what) 
     ctx.error(what);
 }
 
-// The object must carry a 2D collider, and a sprite renderer where `withSprite` asks.
-void requireShape(FieldContext& ctx, const std::string& field, const GameObject& object,
-                  bool withSprite) {
-    if (!object.getComponent<platform::Collider2D>())
-        fail(ctx, field, "needs a 2D collider on \"" + object.name() + "\"");
-    if (withSprite && !object.getComponent<platform::SpriteRenderer>())
-        fail(ctx, field, "needs a SpriteRenderer on \"" + object.name() + "\"");
-}
-
 // Child `index` of the object must exist and carry a `C`.
 template <class C>
 void requireChildWith(FieldContext& ctx, const char* field, const SpaScript::ObjectRef& object,
@@ -347,56 +337,11 @@ void requireChildWith(FieldContext& ctx, const char* field, const SpaScript::Obj
              "child " + std::to_string(index) + " of \"" + object->name() + "\" needs " + what);
 }
 
-void requireList(FieldContext& ctx, const char* field, const SpaScript::ObjectList& list,
-                 bool withCollider, bool withSprite) {
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const std::string entry = std::string(field) + "[" + std::to_string(i) + "]";
-        if (!list[i]) {
-            fail(ctx, entry, "must be set");
-            continue;
-        }
-        if (withCollider) requireShape(ctx, entry, *list[i], withSprite);
-        if (!withCollider && withSprite && !list[i]->getComponent<platform::SpriteRenderer>())
-            fail(ctx, entry, "needs a SpriteRenderer on \"" + list[i]->name() + "\"");
-    }
-}
-
 }  // namespace
 
+// The children the tools and the pop-up are found by, and the rules across fields; each field's
+// own rules are given where it is described.
 void SpaScript::validate(FieldContext& ctx) const {
-    using SceneChecks::requireSet;
-    using SceneChecks::requireWith;
-    for (const auto& [field, ref] : {std::pair{"girl", &girl},
-                                     {"face", &face},
-                                     {"minuteHand", &minuteHand},
-                                     {"faceIndicator", &faceIndicator},
-                                     {"settingButton", &settingButton},
-                                     {"popUp", &popUp}})
-        requireSet(ctx, field, *ref);
-    for (const auto& [field, ref] : {std::pair{"pimpleRemover", &pimpleRemover},
-                                     {"soap", &soap},
-                                     {"shower", &shower},
-                                     {"faceCreamButton", &faceCreamButton},
-                                     {"steamer", &steamer}}) {
-        requireSet(ctx, field, *ref);
-        if (*ref) requireShape(ctx, field, **ref, false);
-    }
-    for (const auto& [field, ref] : {std::pair{"showerPS", &showerPS},
-                                     {"waterDropletPS", &waterDropletPS},
-                                     {"steamPS", &steamPS},
-                                     {"completePS", &completePS},
-                                     {"taskCompletePS", &taskCompletePS},
-                                     {"endPS", &endPS}})
-        requireSet(ctx, field, *ref);
-    requireWith<platform::SpriteRenderer>(ctx, "faceCream", faceCream, "a SpriteRenderer");
-    requireWith<platform::SpriteRenderer>(ctx, "faceCreamButton", faceCreamButton,
-                                          "a SpriteRenderer");
-    requireWith<platform::Image>(ctx, "barImage", barImage, "an Image");
-    requireWith<platform::Text>(ctx, "timer", timer, "a Text");
-    requireWith<platform::Animator>(ctx, "clock", clock, "an Animator");
-    requireWith<platform::Animator>(ctx, "girl", girl, "an Animator");
-    requireWith<platform::Button>(ctx, "nextButton", nextButton, "a Button");
-    requireWith<platform::Button>(ctx, "skipButton", skipButton, "a Button");
     requireChildWith<platform::Collider2D>(ctx, "face", face, 0, "a 2D collider");
     requireChildWith<platform::Collider2D>(ctx, "pimpleRemover", pimpleRemover, 0, "a 2D collider");
     requireChildWith<platform::Collider2D>(ctx, "shower", shower, 0, "a 2D collider");
@@ -407,32 +352,24 @@ void SpaScript::validate(FieldContext& ctx) const {
     requireChildWith<platform::Image>(ctx, "popUp", popUp, 0, "an Image");
     if (popUp && popUp->childCount() < 2) fail(ctx, "popUp", "needs a second child (the panel)");
 
-    // An empty list would never finish its task.
-    if (pimples.empty()) fail(ctx, "pimples", "must not be empty");
-    if (dirt.empty()) fail(ctx, "dirt", "must not be empty");
     if (soapFoam.size() != dirt.size() || indicator.size() != dirt.size())
         fail(ctx, "dirt",
              "dirt, soapFoam and indicator need the same length (" + std::to_string(dirt.size()) +
                  ", " + std::to_string(soapFoam.size()) + ", " + std::to_string(indicator.size()) +
                  ")");
-    requireList(ctx, "pimples", pimples, true, true);
-    requireList(ctx, "dirt", dirt, true, true);
-    requireList(ctx, "soapFoam", soapFoam, false, true);
-    requireList(ctx, "indicator", indicator, false, false);
-    requireList(ctx, "cucumberArea", cucumberArea, true, true);
-    requireSet(ctx, "cucumber", cucumber);
     if (cucumber) {
         const std::size_t slices = cucumber->childCount();
         if (slices == 0) fail(ctx, "cucumber", "needs at least one slice as a child");
         if (cucumberArea.size() < slices)
             fail(ctx, "cucumberArea",
                  "needs an area for each of the " + std::to_string(slices) + " slices");
-        for (std::size_t i = 0; i < slices; ++i)
-            requireShape(ctx, "cucumber", *cucumber->child(i), true);
+        for (std::size_t i = 0; i < slices; ++i) {
+            const GameObject& slice = *cucumber->child(i);
+            if (!slice.getComponent<platform::Collider2D>())
+                fail(ctx, "cucumber", "needs a 2D collider on \"" + slice.name() + "\"");
+            if (!slice.getComponent<platform::SpriteRenderer>())
+                fail(ctx, "cucumber", "needs a SpriteRenderer on \"" + slice.name() + "\"");
+        }
     }
-    if (switchSprite.size() < 2)
-        fail(ctx, "switchSprite", "needs 2 sprites (switch on, switch off)");
     if (minX > maxX) fail(ctx, "minX", "must not be greater than maxX");
-    if (timerSpeed <= 0) fail(ctx, "timerSpeed", "must be greater than 0");
-    if (maxMinute < 0) fail(ctx, "maxMinute", "must not be negative");
 }

@@ -5,11 +5,17 @@
 
 #include "core/IntroPopUp.hpp"
 #include "platform/audio/AudioClip.hpp"
+#include "platform/physics/Collider2D.hpp"
+#include "platform/render/Animator.hpp"
 #include "platform/render/Assets.hpp"
 #include "platform/render/ParticleSystem.hpp"
+#include "platform/render/SpriteRenderer.hpp"
 #include "platform/scene/GameObject.hpp"
 #include "platform/time/Routine.hpp"
 #include "platform/tween/TweenService.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/Image.hpp"
+#include "platform/ui/Text.hpp"
 
 // The spa scene, from the girl walking in to the Next button: one tool at a time slides up into
 // the tool row, the player uses it on the face, and its hand-over chain of tweens brings in the
@@ -108,31 +114,39 @@ class SpaScript : public platform::Component {
 
     template <class S>
     static void describe(S& s) {
-        s.field("girl", &SpaScript::girl);
-        s.field("face", &SpaScript::face);
-        s.field("pimpleRemover", &SpaScript::pimpleRemover);
-        s.field("pimples", &SpaScript::pimples);
-        s.field("soap", &SpaScript::soap);
-        s.field("dirt", &SpaScript::dirt);
-        s.field("soapFoam", &SpaScript::soapFoam);
-        s.field("shower", &SpaScript::shower);
+        using platform::required;
+        // A tool or a spot the finger works on is found by its collider; spots are drawn too.
+        const platform::FieldRules tool = required.with<platform::Collider2D>("a 2D collider");
+        const platform::FieldRules touchable =
+            tool.with<platform::SpriteRenderer>("a SpriteRenderer");
+        s.field("girl", &SpaScript::girl, required.with<platform::Animator>("an Animator"));
+        s.field("face", &SpaScript::face, required);
+        s.field("pimpleRemover", &SpaScript::pimpleRemover, tool);
+        s.field("pimples", &SpaScript::pimples, touchable);
+        s.field("soap", &SpaScript::soap, tool);
+        s.field("dirt", &SpaScript::dirt, touchable);
+        s.field("soapFoam", &SpaScript::soapFoam,
+                required.with<platform::SpriteRenderer>("a SpriteRenderer"));
+        s.field("shower", &SpaScript::shower, tool);
         s.field("minX", &SpaScript::minX);
         s.field("maxX", &SpaScript::maxX);
-        s.field("faceCreamButton", &SpaScript::faceCreamButton);
-        s.field("faceCream", &SpaScript::faceCream);
-        s.field("cucumber", &SpaScript::cucumber);
-        s.field("cucumberArea", &SpaScript::cucumberArea);
-        s.field("steamer", &SpaScript::steamer);
-        s.field("switchSprite", &SpaScript::switchSprite);
-        s.field("barImage", &SpaScript::barImage);
-        s.field("clock", &SpaScript::clock);
-        s.field("timer", &SpaScript::timer);
-        s.field("minuteHand", &SpaScript::minuteHand);
+        s.field("faceCreamButton", &SpaScript::faceCreamButton,
+                tool.with<platform::SpriteRenderer>("a SpriteRenderer"));
+        s.field("faceCream", &SpaScript::faceCream,
+                required.with<platform::SpriteRenderer>("a SpriteRenderer"));
+        s.field("cucumber", &SpaScript::cucumber, required);
+        s.field("cucumberArea", &SpaScript::cucumberArea, touchable);
+        s.field("steamer", &SpaScript::steamer, tool);
+        s.field("switchSprite", &SpaScript::switchSprite, platform::atLeast(2));
+        s.field("barImage", &SpaScript::barImage, required.with<platform::Image>("an Image"));
+        s.field("clock", &SpaScript::clock, required.with<platform::Animator>("an Animator"));
+        s.field("timer", &SpaScript::timer, required.with<platform::Text>("a Text"));
+        s.field("minuteHand", &SpaScript::minuteHand, required);
         s.field("minuteHandSpeed", &SpaScript::minuteHandSpeed);
-        s.field("maxMinute", &SpaScript::maxMinute);
-        s.field("timerSpeed", &SpaScript::timerSpeed);
-        s.field("indicator", &SpaScript::indicator);
-        s.field("faceIndicator", &SpaScript::faceIndicator);
+        s.field("maxMinute", &SpaScript::maxMinute, platform::atLeast(0));
+        s.field("timerSpeed", &SpaScript::timerSpeed, platform::above(0));
+        s.field("indicator", &SpaScript::indicator, required);
+        s.field("faceIndicator", &SpaScript::faceIndicator, required);
         s.field("soapSound", &SpaScript::soapSound);
         s.field("showerSound", &SpaScript::showerSound);
         s.field("tickSound", &SpaScript::tickSound);
@@ -143,44 +157,44 @@ class SpaScript : public platform::Component {
         s.field("completeSound", &SpaScript::completeSound);
         s.field("taskCompleteSound", &SpaScript::taskCompleteSound);
         s.field("endSound", &SpaScript::endSound);
-        s.field("showerPS", &SpaScript::showerPS);
-        s.field("waterDropletPS", &SpaScript::waterDropletPS);
-        s.field("steamPS", &SpaScript::steamPS);
-        s.field("completePS", &SpaScript::completePS);
-        s.field("taskCompletePS", &SpaScript::taskCompletePS);
-        s.field("endPS", &SpaScript::endPS);
-        s.field("nextButton", &SpaScript::nextButton);
-        s.field("settingButton", &SpaScript::settingButton);
-        s.field("skipButton", &SpaScript::skipButton);
-        s.field("popUp", &SpaScript::popUp);
+        s.field("showerPS", &SpaScript::showerPS, required);
+        s.field("waterDropletPS", &SpaScript::waterDropletPS, required);
+        s.field("steamPS", &SpaScript::steamPS, required);
+        s.field("completePS", &SpaScript::completePS, required);
+        s.field("taskCompletePS", &SpaScript::taskCompletePS, required);
+        s.field("endPS", &SpaScript::endPS, required);
+        s.field("nextButton", &SpaScript::nextButton, required.with<platform::Button>("a Button"));
+        s.field("settingButton", &SpaScript::settingButton, required);
+        s.field("skipButton", &SpaScript::skipButton, required.with<platform::Button>("a Button"));
+        s.field("popUp", &SpaScript::popUp, required);
 
-        s.field("selectedItem", &SpaScript::selectedItem);
-        s.field("stop", &SpaScript::stop);
-        s.field("pimpleRemoverPosition", &SpaScript::pimpleRemoverPosition);
-        s.field("curScreenPoint", &SpaScript::curScreenPoint);
-        s.field("previousPosition", &SpaScript::previousPosition);
-        s.field("location", &SpaScript::location);
-        s.field("lastPosition", &SpaScript::lastPosition);
-        s.field("offset", &SpaScript::offset);
-        s.field("complete", &SpaScript::complete);
-        s.field("putCream", &SpaScript::putCream);
-        s.field("startTimer", &SpaScript::startTimer);
-        s.field("washFace", &SpaScript::washFace);
-        s.field("useShower", &SpaScript::useShower);
-        s.field("removeCucumber", &SpaScript::removeCucumber);
-        s.field("tapCucumber", &SpaScript::tapCucumber);
-        s.field("useSteamer", &SpaScript::useSteamer);
-        s.field("showOnce", &SpaScript::showOnce);
-        s.field("a", &SpaScript::a);
-        s.field("timeCount", &SpaScript::timeCount);
-        s.field("minute", &SpaScript::minute);
-        s.field("z1", &SpaScript::z1);
-        s.field("cpos", &SpaScript::cpos);
-        s.field("tmpDirt", &SpaScript::tmpDirt);
-        s.field("tmpFoam", &SpaScript::tmpFoam);
-        s.field("tmpIndicator", &SpaScript::tmpIndicator);
-        s.field("tmpCucumber", &SpaScript::tmpCucumber);
-        s.field("backUpCucumber", &SpaScript::backUpCucumber);
+        s.field("selectedItem", &SpaScript::selectedItem, platform::state);
+        s.field("stop", &SpaScript::stop, platform::state);
+        s.field("pimpleRemoverPosition", &SpaScript::pimpleRemoverPosition, platform::state);
+        s.field("curScreenPoint", &SpaScript::curScreenPoint, platform::state);
+        s.field("previousPosition", &SpaScript::previousPosition, platform::state);
+        s.field("location", &SpaScript::location, platform::state);
+        s.field("lastPosition", &SpaScript::lastPosition, platform::state);
+        s.field("offset", &SpaScript::offset, platform::state);
+        s.field("complete", &SpaScript::complete, platform::state);
+        s.field("putCream", &SpaScript::putCream, platform::state);
+        s.field("startTimer", &SpaScript::startTimer, platform::state);
+        s.field("washFace", &SpaScript::washFace, platform::state);
+        s.field("useShower", &SpaScript::useShower, platform::state);
+        s.field("removeCucumber", &SpaScript::removeCucumber, platform::state);
+        s.field("tapCucumber", &SpaScript::tapCucumber, platform::state);
+        s.field("useSteamer", &SpaScript::useSteamer, platform::state);
+        s.field("showOnce", &SpaScript::showOnce, platform::state);
+        s.field("a", &SpaScript::a, platform::state);
+        s.field("timeCount", &SpaScript::timeCount, platform::state);
+        s.field("minute", &SpaScript::minute, platform::state);
+        s.field("z1", &SpaScript::z1, platform::state);
+        s.field("cpos", &SpaScript::cpos, platform::state);
+        s.field("tmpDirt", &SpaScript::tmpDirt, platform::state);
+        s.field("tmpFoam", &SpaScript::tmpFoam, platform::state);
+        s.field("tmpIndicator", &SpaScript::tmpIndicator, platform::state);
+        s.field("tmpCucumber", &SpaScript::tmpCucumber, platform::state);
+        s.field("backUpCucumber", &SpaScript::backUpCucumber, platform::state);
 
         s.op("PopUpOpen", &SpaScript::PopUpOpen);
         s.op("PopUpClose", &SpaScript::PopUpClose);

@@ -1,6 +1,5 @@
 #include "spa/Thread.hpp"
 
-#include "core/SceneChecks.hpp"
 #include "platform/Engine.hpp"
 #include "platform/scene/World.hpp"
 
@@ -24,10 +23,6 @@ void ThreadRenderer::Update() {
 
 void ThreadRenderer::validate(platform::FieldContext& ctx) const {
     if (!getComponent<platform::LineRenderer>()) ctx.error("needs a LineRenderer on its object");
-    if (arrayOfThreadPoints.size() < 2) {
-        platform::FieldContext::Scope scope(ctx, ".arrayOfThreadPoints");
-        ctx.error("needs at least 2 points");
-    }
 }
 
 void AttacherObjects::OnEnable() {
@@ -46,16 +41,6 @@ void AttacherObjects::OnEnable() {
 
 void AttacherObjects::Update() {
     if (platform::Transform* end = endPoint.get()) end->setPosition(endingMovingPoint->position());
-}
-
-void AttacherObjects::validate(platform::FieldContext& ctx) const {
-    SceneChecks::requireSet(ctx, "startingStaticPoint", startingStaticPoint);
-    SceneChecks::requireSet(ctx, "endingMovingPoint", endingMovingPoint);
-    SceneChecks::requireWith<ThreadRenderer>(ctx, "threadTemplate", threadTemplate,
-                                             "a ThreadRenderer");
-    if (threadTemplate)
-        SceneChecks::requireWith<platform::LineRenderer>(ctx, "threadTemplate", threadTemplate,
-                                                         "a LineRenderer");
 }
 
 void ThreadHandler::OnMouseDown() {

@@ -23,9 +23,9 @@ class ThreadRenderer : public platform::Component {
 
     template <class S>
     static void describe(S& s) {
-        s.field("arrayOfThreadPoints", &ThreadRenderer::arrayOfThreadPoints);
-        s.field("myThreadRenderer", &ThreadRenderer::myThreadRenderer);
-        s.field("length", &ThreadRenderer::length);
+        s.field("arrayOfThreadPoints", &ThreadRenderer::arrayOfThreadPoints, platform::atLeast(2));
+        s.field("myThreadRenderer", &ThreadRenderer::myThreadRenderer, platform::state);
+        s.field("length", &ThreadRenderer::length, platform::state);
     }
 };
 
@@ -45,18 +45,19 @@ class AttacherObjects : public platform::Component {
 
     void OnEnable();
     void Update();
-    void validate(platform::FieldContext& ctx) const;
 
     template <class S>
     static void describe(S& s) {
-        s.field("startingStaticPoint", &AttacherObjects::startingStaticPoint);
-        s.field("endingMovingPoint", &AttacherObjects::endingMovingPoint);
-        s.field("threadTemplate", &AttacherObjects::threadTemplate);
+        s.field("startingStaticPoint", &AttacherObjects::startingStaticPoint, platform::required);
+        s.field("endingMovingPoint", &AttacherObjects::endingMovingPoint, platform::required);
+        s.field("threadTemplate", &AttacherObjects::threadTemplate,
+                platform::required.with<ThreadRenderer>("a ThreadRenderer")
+                    .with<platform::LineRenderer>("a LineRenderer"));
         s.field("threadMaterial", &AttacherObjects::threadMaterial);
         s.field("threadColor", &AttacherObjects::threadColor);
         s.field("threadWidth", &AttacherObjects::threadWidth);
-        s.field("threadUsing", &AttacherObjects::threadUsing);
-        s.field("endPoint", &AttacherObjects::endPoint);
+        s.field("threadUsing", &AttacherObjects::threadUsing, platform::state);
+        s.field("endPoint", &AttacherObjects::endPoint, platform::state);
     }
 };
 

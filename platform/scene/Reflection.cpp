@@ -230,6 +230,61 @@ bool FieldTraits<Color>::load(Color& out, const Json& json, FieldContext& ctx) {
     return true;
 }
 
+namespace {
+
+std::string numberText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+void checkObject(const FieldRules& rules, const GameObject* object, FieldContext& ctx) {
+    if (!object) {
+        if (rules.required) ctx.error("must be set");
+        return;
+    }
+    for (const FieldRules::Carry& carry : rules.carries)
+        if (carry.test && !carry.test(*object))
+            ctx.error(std::string("needs ") + carry.what + " on \"" + object->name() + "\"");
+}
+
+void checkLimits(const FieldRules& rules, double value, bool isList, FieldContext& ctx) {
+    const bool low = rules.min && (rules.minExclusive ? value <= *rules.min : value < *rules.min);
+    if (low && isList)
+        ctx.error("needs at least " + numberText(*rules.min + (rules.minExclusive ? 1 : 0)) +
+                  " entries");
+    else if (low)
+        ctx.error(std::string(rules.minExclusive ? "must be greater than " : "must be at least ") +
+                  numberText(*rules.min));
+    if (rules.max && value > *rules.max)
+        ctx.error(isList ? "may have at most " + numberText(*rules.max) + " entries"
+                         : "must be at most " + numberText(*rules.max));
+}
+
+void checkRules(const FieldInfo& field, const Component& c, FieldContext& ctx) {
+    const FieldRules& rules = field.rules;
+    FieldContext::Scope scope(ctx, "." + field.name);
+    const FieldReading reading = field.read(&c);
+    if (field.kind == FieldKind::Reference) checkObject(rules, reading.object, ctx);
+    if (field.kind == FieldKind::List) {
+        const auto entries = static_cast<std::size_t>(reading.number.value_or(0));
+        if (rules.required && entries == 0) ctx.error("must not be empty");
+        if (field.elementKind == FieldKind::Reference)
+            for (std::size_t i = 0; i < entries; ++i) {
+                FieldContext::Scope entry(ctx, "[" + std::to_string(i) + "]");
+                checkObject(rules, field.referenced(&c, i), ctx);
+            }
+    }
+    if (reading.number) checkLimits(rules, *reading.number, field.kind == FieldKind::List, ctx);
+}
+
+}  // namespace
+
+void ComponentType::validate(const Component& c, FieldContext& ctx) const {
+    for (const FieldInfo& field : fields_) checkRules(field, c, ctx);
+    if (validate_) validate_(c, ctx);
+}
+
 const FieldInfo* ComponentType::field(std::string_view name) const noexcept {
     for (const auto& f : fields_)
         if (f.name == name) return &f;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <concepts>
 #include <functional>
 #include <memory>
@@ -226,8 +227,72 @@ struct FieldReading {
     std::string operation;         // a binding's operation
 };
 
+// What the loader checks of a field beside its type, given with the field in `describe`:
+//   s.field("girl", &SpaScript::girl, platform::required.with<Animator>("an Animator"));
+//   s.field("timerSpeed", &SpaScript::timerSpeed, platform::above(0));
+//   s.field("stop", &SpaScript::stop, platform::state);
+// A broken rule is an error naming the field when the scene loads; `validate` keeps only the
+// rules across fields.
+struct FieldRules {
+    // What a referenced object (or every object of a list) must carry, and how the message
+    // names it ("an Image").
+    struct Carry {
+        bool (*test)(const GameObject&) = nullptr;
+        const char* what = nullptr;
+    };
+
+    // A reference must be set; a list must have entries, every one set.
+    bool required = false;
+    // Run-time state: readable by scripts, but scene files cannot set it.
+    bool state = false;
+    // A number's limits; for a list, its length.
+    std::optional<double> min{}, max{};
+    bool minExclusive = false;
+    std::array<Carry, 2> carries{};
+
+    [[nodiscard]] static FieldRules limits(std::optional<double> min, bool exclusive) {
+        FieldRules r;
+        r.min = min;
+        r.minExclusive = exclusive;
+        return r;
+    }
+
+    template <class C>
+    [[nodiscard]] FieldRules with(const char* what) const {
+        FieldRules r = *this;
+        for (Carry& c : r.carries)
+            if (!c.test) {
+                c = {[](const GameObject& o) { return o.getComponent<C>() != nullptr; }, what};
+                break;
+            }
+        return r;
+    }
+};
+inline const FieldRules required = [] {
+    FieldRules r;
+    r.required = true;
+    return r;
+}();
+inline const FieldRules state = [] {
+    FieldRules r;
+    r.state = true;
+    return r;
+}();
+// Set or not; when set, the object carries a `C`.
+template <class C>
+[[nodiscard]] FieldRules carrying(const char* what) {
+    return FieldRules{}.with<C>(what);
+}
+[[nodiscard]] inline FieldRules atLeast(double min) {
+    return FieldRules::limits(min, false);
+}
+[[nodiscard]] inline FieldRules above(double min) {
+    return FieldRules::limits(min, true);
+}
+
 struct FieldInfo {
     std::string name;
+    FieldRules rules;
     FieldKind kind = FieldKind::Int;
     FieldKind elementKind = FieldKind::Int;  // for lists
     bool isStatic = false;
@@ -282,10 +347,9 @@ class ComponentType {
     [[nodiscard]] const OpInfo* op(std::string_view name) const noexcept;
     [[nodiscard]] const FieldInfo* staticField(std::string_view name) const noexcept;
 
-    // The component's own data limits (for example lists that must be as long as each other).
-    void validate(const Component& c, FieldContext& ctx) const {
-        if (validate_) validate_(c, ctx);
-    }
+    // The component's data limits: the rules of its described fields, then its own `validate`
+    // (for example lists that must be as long as each other).
+    void validate(const Component& c, FieldContext& ctx) const;
 
   private:
     template <class T>
@@ -360,8 +424,9 @@ class TypeDescriber {
 
     template <class M, class C>
     requires std::derived_from<T, C>
-    void field(std::string name, M C::*member) {
+    void field(std::string name, M C::*member, FieldRules rules = {}) {
         FieldInfo info = makeInfo<M>(std::move(name), false);
+        info.rules = rules;
         auto get = [member](const Component* c) -> const M& {
             return static_cast<const T*>(c)->*member;
         };

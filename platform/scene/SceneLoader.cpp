@@ -319,6 +319,11 @@ void SceneReader::loadFields(Pending& p) {
             p.fieldsLoaded = false;
             continue;
         }
+        if (field->rules.state) {
+            error(type.name() + "." + key + " is run-time state; scenes cannot set it");
+            p.fieldsLoaded = false;
+            continue;
+        }
         if (!field->load(p.component, value, *this)) p.fieldsLoaded = false;
     }
 }

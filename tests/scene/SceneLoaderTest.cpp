@@ -84,6 +84,24 @@ struct Tray : Component {
     }
 };
 
+// A component whose fields carry the loader's rules.
+struct Shelf : Component {
+    Ref<GameObject> girl;
+    std::vector<Ref<GameObject>> items;
+    std::vector<int> sizes{1, 2};
+    float speed = 1;
+    bool busy = false;
+
+    template <class S>
+    static void describe(S& s) {
+        s.field("girl", &Shelf::girl, platform::required.with<Tray>("a Tray"));
+        s.field("items", &Shelf::items, platform::required);
+        s.field("sizes", &Shelf::sizes, platform::atLeast(2));
+        s.field("speed", &Shelf::speed, platform::above(0));
+        s.field("busy", &Shelf::busy, platform::state);
+    }
+};
+
 struct RectTransform : Component {
     Vec2 sizeDelta;
     template <class S>
@@ -250,6 +268,36 @@ TEST_F(SceneFiles, BrokenFilesEachGiveTheirOwnMessage) {
         const auto problems = load(c.json);
         EXPECT_THAT(problems, ElementsAre(HasSubstr(c.message))) << c.what;
         EXPECT_THAT(world().roots(), IsEmpty()) << c.what << ": a broken scene is not built";
+    }
+}
+
+// Each rule given beside a field in `describe`, broken alone: one message naming the field.
+TEST_F(SceneFiles, FieldRulesAreCheckedWithTheFieldsName) {
+    engine_.registry().add<Shelf>();
+    const std::string good = R"("girl": "Tray", "items": ["Tray"])";
+    const auto scene = [](const std::string& fields) {
+        return R"({"objects": [{"name": "Tray", "components": [{"type": "Tray"}]},
+                               {"name": "Spa", "components": [{"type": "Shelf", )" +
+               fields + "}]}]}";
+    };
+    EXPECT_THAT(load(scene(good)), IsEmpty());
+    world().clear();
+    const struct {
+        std::string fields;
+        const char* message;
+    } cases[] = {
+        {R"("items": ["Tray"])", "objects[1].components[0].girl: must be set"},
+        {R"("girl": "Spa", "items": ["Tray"])",
+         "objects[1].components[0].girl: needs a Tray on \"Spa\""},
+        {R"("girl": "Tray", "items": [])", "objects[1].components[0].items: must not be empty"},
+        {good + R"(, "sizes": [3])", "objects[1].components[0].sizes: needs at least 2 entries"},
+        {good + R"(, "speed": 0)", "objects[1].components[0].speed: must be greater than 0"},
+        {good + R"(, "busy": true)",
+         "objects[1].components[0].busy: Shelf.busy is run-time state; scenes cannot set it"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_THAT(load(scene(c.fields)), ElementsAre(HasSubstr(c.message))) << c.fields;
+        world().clear();
     }
 }
 

@@ -134,7 +134,7 @@ TEST_F(SpaSequence, BrokenSpaDataIsRefusedNamingTheField) {
         {"dirt", [&](nlohmann::json& s) { spaOf(s)["soapFoam"].erase(0); },
          "dirt, soapFoam and indicator need the same length (4, 3, 4)"},
         {"switchSprite", [&](nlohmann::json& s) { spaOf(s)["switchSprite"].erase(1); },
-         "needs 2 sprites"},
+         "needs at least 2 entries"},
         {"pimples", [&](nlohmann::json& s) { spaOf(s)["pimples"] = nlohmann::json::array(); },
          "must not be empty"},
         {"steamer", [&](nlohmann::json& s) { spaOf(s)["steamer"] = "soap"; },
@@ -142,6 +142,12 @@ TEST_F(SpaSequence, BrokenSpaDataIsRefusedNamingTheField) {
         {"cucumberArea", [&](nlohmann::json& s) { spaOf(s)["cucumberArea"].erase(1); },
          "needs an area for each of the 2 slices"},
         {"timer", [&](nlohmann::json& s) { spaOf(s)["timer"] = "Clock"; }, "needs a Text"},
+        {"timerSpeed", [&](nlohmann::json& s) { spaOf(s)["timerSpeed"] = 0; },
+         "must be greater than 0"},
+        {"pimples[1]", [&](nlohmann::json& s) { spaOf(s)["pimples"][1] = "Girl"; },
+         "needs a 2D collider on \"Girl\""},
+        {"stop", [&](nlohmann::json& s) { spaOf(s)["stop"] = false; },
+         "SpaScript.stop is run-time state; scenes cannot set it"},
     };
     for (const Case& c : cases) {
         nlohmann::json scene = nlohmann::json::parse(original);
