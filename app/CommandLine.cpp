@@ -100,6 +100,8 @@ void parseInto(Options& o, std::span<const std::string_view> args) {
             o.seed = wholeNumber<std::uint64_t>(arg, value("a whole number"), 0);
         } else if (arg == "--max-seconds") {
             o.maxSeconds = positiveNumber(arg, value("a number of seconds"));
+        } else if (arg == "--monkey") {
+            o.monkey = wholeNumber<int>(arg, value("a number of events"), 1);
         } else {
             throw BadOption{"unknown option " + inQuotes(arg)};
         }
@@ -148,10 +150,13 @@ std::string usage() {
   --scene NAME                 open this scene of the build list first
   --seed N                     seed of the random numbers (default: the clock; headless 1)
   --max-seconds S              quit after S seconds (virtual seconds when headless)
+  --monkey EVENTS              play EVENTS seeded random player inputs (after --script, if
+                               given); the same --seed replays the same run
   --help, --version            print this help or the version and exit
 
 Exit status: 0 normal end, 1 a script expectation failed, 2 bad command line or script,
-3 the game could not start.
+3 the game could not start, 4 a monkey run failed (crash, fatal error, unexpected error log
+line or hang; one line with the seed, the event number and the last events).
 )";
 }
 

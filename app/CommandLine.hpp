@@ -28,6 +28,8 @@ struct Options {
     std::optional<std::string> scene;
     std::optional<std::uint64_t> seed;
     std::optional<double> maxSeconds;
+    // The number of monkey events; nothing for no monkey.
+    std::optional<int> monkey;
     bool help = false;
     bool version = false;
 

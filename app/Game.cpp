@@ -18,6 +18,7 @@
 #include "platform/analytics/AnalyticsService.hpp"
 #include "platform/audio/AudioService.hpp"
 #include "platform/audio/AudioTypes.hpp"
+#include "platform/automation/Monkey.hpp"
 #include "platform/automation/ScriptDriver.hpp"
 #include "platform/device/SdlDevice.hpp"
 #include "platform/physics/PhysicsService.hpp"
@@ -32,6 +33,7 @@
 #include "platform/ui/ScreenPoint.hpp"
 #include "platform/ui/Slider.hpp"
 #include "platform/ui/Text.hpp"
+#include "platform/ui/UiSystem.hpp"
 #include "platform/ui/UiTypes.hpp"
 #include "spa/SpaTypes.hpp"
 
@@ -85,21 +87,31 @@ void printProblems(const std::vector<std::string>& problems) {
     for (const auto& p : problems) std::fprintf(stderr, "glow-salon: %s\n", p.c_str());
 }
 
-AutomationHooks automationHooks(SdlBackend& backend, TestAdNetwork& ads,
+AutomationHooks automationHooks(Engine& engine, SdlBackend& backend, TestAdNetwork& ads,
                                 const std::function<void()>& frame) {
     AutomationHooks hooks;
     hooks.runFrame = frame;
     hooks.setAds = [&ads](AdBehaviour behaviour) { ads.setBehaviour(behaviour); };
     hooks.closeAd = [&ads] { ads.closeShownAd(); };
     hooks.rewardAd = [&ads] { ads.rewardShownAd(); };
+    hooks.adShown = [&ads] { return ads.isAdShown(); };
+    hooks.colliderPoint = [](const GameObject& o) -> std::optional<Vec2> {
+        const auto centre = colliderCenter(o);
+        const Camera* camera = Camera::main();
+        if (!centre || !camera) return std::nullopt;
+        return camera->worldToScreen(*centre);
+    };
     // A canvas object's rectangle, else a collider's centre, else a sprite's.
-    hooks.screenPoint = [](const GameObject& o) -> std::optional<Vec2> {
+    hooks.screenPoint = [collider = hooks.colliderPoint](const GameObject& o) {
         if (o.getComponent<RectTransform>()) return renderScreenPoint(o);
-        if (auto centre = colliderCenter(o)) {
-            if (const Camera* camera = Camera::main()) return camera->worldToScreen(*centre);
-        }
+        if (auto point = collider(o)) return point;
         return renderScreenPoint(o);
     };
+    hooks.uiTargetAt = [ui = engine.find<UiSystem>()](Vec2 at) {
+        return ui ? ui->hitTest(at) : nullptr;
+    };
+    hooks.setFocus = [&backend](bool focused) { backend.setFocused(focused); };
+    hooks.screenSize = [&backend] { return backend.renderer().screenSize(); };
     hooks.worldToScreen = [](Vec3 world) {
         const Camera* camera = Camera::main();
         return camera ? camera->worldToScreen(world) : world.xy();
@@ -119,6 +131,24 @@ AutomationHooks automationHooks(SdlBackend& backend, TestAdNetwork& ads,
     return hooks;
 }
 
+// What the monkey knows of this game: which controls a player presses how often. No error line
+// is expected in normal play (the ad wrapper's one for a missing package name cannot appear with
+// the shipped scenes), so every error-level line fails a run.
+MonkeySettings monkeySettings(std::uint64_t seed, int events) {
+    MonkeySettings settings;
+    settings.seed = seed;
+    settings.events = events;
+    settings.operationWeights = {
+        // The exit pop-up's Yes closes the app, which would end the play-through there.
+        {"YesButton", 0},
+        // The settings panel and its way home come up now and then, not at every other touch:
+        // a scene whose only live control is the settings button must still get played.
+        {"SettingButtonPressed", 0.05},
+        {"HomeButtonPressed", 0.02},
+    };
+    return settings;
+}
+
 }  // namespace
 
 int runGame(const Options& options) {
@@ -134,7 +164,8 @@ int runGame(const Options& options) {
 
     EngineConfig config;
     if (options.dataDir) config.dataDir = *options.dataDir;
-    config.seed = options.seedOr(clockSeed());
+    const std::uint64_t seed = options.seedOr(clockSeed());
+    config.seed = seed;
     config.tracePath = options.trace;
     config.device = options.headless ? std::unique_ptr<DeviceBackend>(new HeadlessDevice)
                                      : std::unique_ptr<DeviceBackend>(new SdlDevice);
@@ -221,7 +252,7 @@ int runGame(const Options& options) {
 
     std::optional<ScriptDriver> driver;
     if (script) {
-        driver.emplace(engine, std::move(*script), automationHooks(*backend, ads, frame),
+        driver.emplace(engine, std::move(*script), automationHooks(engine, *backend, ads, frame),
                        std::cout);
         if (ScriptOutcome setup = driver->runSetup(); setup.status != ScriptOutcome::passed) {
             std::fprintf(stderr, "%s\n", setup.message.c_str());
@@ -235,6 +266,14 @@ int runGame(const Options& options) {
     if (driver) {
         const ScriptOutcome outcome = driver->run();
         if (!outcome.message.empty()) std::fprintf(stderr, "%s\n", outcome.message.c_str());
+        if (outcome.status != ScriptOutcome::passed || !options.monkey) return outcome.status;
+    }
+    if (options.monkey) {
+        Monkey monkey(engine, automationHooks(engine, *backend, ads, frame),
+                      monkeySettings(seed, *options.monkey));
+        const MonkeyOutcome outcome = monkey.run();
+        std::fprintf(outcome.status == MonkeyOutcome::passed ? stdout : stderr, "%s\n",
+                     outcome.message.c_str());
         return outcome.status;
     }
     while (!engine.quitRequested()) frame();

@@ -19,7 +19,7 @@ TEST(CommandLine, DefaultsWithoutOptions) {
     const Options& o = *parsed.options;
     EXPECT_FALSE(o.headless);
     EXPECT_EQ(o.fps, 60);
-    EXPECT_FALSE(o.dataDir || o.script || o.trace || o.scene || o.seed || o.maxSeconds);
+    EXPECT_FALSE(o.dataDir || o.script || o.trace || o.scene || o.seed || o.maxSeconds || o.monkey);
     EXPECT_EQ(o.reachabilityOverride(), std::nullopt);
     EXPECT_EQ(o.ads, platform::AdBehaviour::Fill);
     EXPECT_FALSE(o.help || o.version);
@@ -28,9 +28,11 @@ TEST(CommandLine, DefaultsWithoutOptions) {
 
 TEST(CommandLine, EveryOptionIsRead) {
     const auto parsed = parse(
-        {"--headless", "--fps", "30", "--data-dir", "/tmp/glow data", "--network=offline", "--ads",
-         "fail-show", "--script", "demo.script", "--trace", "-", "--scene", "2. Spa Scene",
-         "--seed=18446744073709551615", "--max-seconds", "12.5", "--help", "--version"});
+        {"--headless",        "--fps", "30",        "--data-dir",   "/tmp/glow data",
+         "--network=offline", "--ads", "fail-show", "--script",     "demo.script",
+         "--trace",           "-",     "--scene",   "2. Spa Scene", "--seed=18446744073709551615",
+         "--max-seconds",     "12.5",  "--monkey",  "5000",         "--help",
+         "--version"});
     ASSERT_TRUE(parsed.options) << parsed.error;
     const Options& o = *parsed.options;
     EXPECT_TRUE(o.headless);
@@ -43,6 +45,7 @@ TEST(CommandLine, EveryOptionIsRead) {
     EXPECT_EQ(o.scene, "2. Spa Scene");
     EXPECT_EQ(o.seed, 18446744073709551615u);
     EXPECT_EQ(o.maxSeconds, 12.5);
+    EXPECT_EQ(o.monkey, 5000);
     EXPECT_TRUE(o.help && o.version);
 
     const auto online = parse({"--network", "online", "--ads=no-fill", "--headless"});
@@ -75,6 +78,9 @@ TEST(CommandLine, BadCommandLinesSayWhatIsWrong) {
         {{"--max-seconds", "0"}, "--max-seconds: \"0\" is not a number of seconds above 0"},
         {{"--max-seconds", "inf"}, "--max-seconds: \"inf\" is not a number of seconds"},
         {{"--headless=yes"}, "--headless takes no value"},
+        {{"--monkey"}, "--monkey needs a number of events"},
+        {{"--monkey", "0"}, "--monkey: \"0\" is not a whole number of at least 1"},
+        {{"--monkey", "5k"}, "--monkey: \"5k\" is not a whole number"},
         {{"--scene", "Spa", "--scene", "Menu"}, "--scene is given twice"},
     };
     for (const Case& c : cases) {
@@ -85,9 +91,9 @@ TEST(CommandLine, BadCommandLinesSayWhatIsWrong) {
 }
 
 TEST(CommandLine, UsageNamesEveryOption) {
-    for (const char* option :
-         {"--headless", "--fps N", "--data-dir DIR", "--network", "--ads", "--script FILE",
-          "--trace FILE", "--scene NAME", "--seed N", "--max-seconds S", "--help", "--version"})
+    for (const char* option : {"--headless", "--fps N", "--data-dir DIR", "--network", "--ads",
+                               "--script FILE", "--trace FILE", "--scene NAME", "--seed N",
+                               "--max-seconds S", "--monkey EVENTS", "--help", "--version"})
         EXPECT_THAT(usage(), HasSubstr(option));
 }
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 
 #include "support/GameRun.hpp"
@@ -71,12 +73,75 @@ TEST_F(GameBinary, FailedExpectationsAndBadInputGiveTheirStatusAndMessage) {
         {"wait 1\nfrobnicate now\n", {}, 2, "test.script:2:"},
         {"frames 1\n", {"--fps", "zero"}, 2, "--fps"},
         {"frames 1\n", {"--scene", "Nowhere"}, 2, "Nowhere"},
+        {"frames 1\n", {"--monkey", "lots"}, 2, "--monkey: \"lots\" is not a whole number"},
     };
     for (const Case& c : cases) {
         const GameRun run = play(c.script, c.options);
         EXPECT_EQ(run.status, c.status) << c.script << run.output;
         EXPECT_THAT(run.output, HasSubstr(c.message)) << c.script;
     }
+}
+
+TEST_F(GameBinary, AFirstTapLandsOnTheSceneAsItsStartUpLeftIt) {
+    struct Case {
+        const char* scene;
+        const char* script;
+        int status;
+        const char* output;
+    };
+    const Case cases[] = {
+        // The makeover's settings button takes a tap from the scene's first frame on.
+        {"3. Makeover Scene",
+         "tap bound:SettingButtonPressed\nexpect timescale 0\n"
+         "expect trace analytics event=GamePlay \"params.PauseClicked=3. Makeover Scene "
+         "Paused\"\n",
+         0, ""},
+        // The spa's start-up hides it behind the intro pop-up.
+        {"2. Spa Scene", "tap bound:SettingButtonPressed\n", 1,
+         "test.script:1: tap bound:SettingButtonPressed: no object found"},
+    };
+    for (const Case& c : cases) {
+        const GameRun run = play(c.script, {"--scene", c.scene});
+        EXPECT_EQ(run.status, c.status) << c.scene << ": " << run.output;
+        EXPECT_THAT(run.output, HasSubstr(c.output)) << c.scene;
+    }
+}
+
+TEST_F(GameBinary, FocusLostStopsGameTimeUntilItComesBack) {
+    const GameRun run = play("wait 1\nfocus lost\nwait 2\nfocus back\nwait 1\n");
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::vector<nlohmann::json> focus;
+    std::istringstream lines(run.trace);
+    for (std::string line; std::getline(lines, line);)
+        if (auto record = nlohmann::json::parse(line); record["kind"] == "focus")
+            focus.push_back(record);
+    ASSERT_EQ(focus.size(), 2u) << run.trace;
+    EXPECT_EQ(focus[0]["state"], "lost");
+    EXPECT_EQ(focus[1]["state"], "back");
+    EXPECT_NEAR(focus[1]["real"].get<double>() - focus[0]["real"].get<double>(), 2, 1e-6);
+    EXPECT_NEAR(focus[1]["time"].get<double>(), focus[0]["time"].get<double>(), 1e-9);
+}
+
+TEST_F(GameBinary, AMonkeyRunPlaysTheGameAndTheSameSeedReplaysItExactly) {
+    std::string traces[2];
+    for (std::string& trace : traces) {
+        TempDir dir;
+        const GameRun run = runCommand(gameCommand(
+            GLOW_BINARY,
+            {"--headless", "--network", "offline", "--monkey", "400", "--seed", "5", "--data-dir",
+             (dir / "data").string(), "--trace", (dir / "trace.jsonl").string()}));
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_THAT(run.output, HasSubstr("monkey: seed 5: 400 events, "));
+        trace = readFile(dir / "trace.jsonl");
+    }
+    EXPECT_THAT(traces[0], HasSubstr(R"("kind":"scene","name":"2. Spa Scene")"));
+    EXPECT_EQ(traces[0], traces[1]);
+
+    // A script plays first.
+    const GameRun scripted = play("say from the script\n", {"--monkey", "20", "--seed", "2"});
+    EXPECT_EQ(scripted.status, 0) << scripted.output;
+    EXPECT_THAT(scripted.output, HasSubstr("from the script\n"));
+    EXPECT_THAT(scripted.output, HasSubstr("monkey: seed 2: 20 events, "));
 }
 
 TEST_F(GameBinary, MaxSecondsEndsAHeadlessRunWithoutAScript) {
