@@ -52,11 +52,11 @@ class TestAdNetwork::Worker {
 
     // Real time adds up in frame steps; a due time a rounding error past a frame is that frame's.
     std::vector<Job>::iterator next(double limit) {
-        constexpr double tolerance = 1e-9;
         auto best = jobs_.end();
         for (auto it = jobs_.begin(); it != jobs_.end(); ++it)
-            if (it->due <= limit + tolerance && (best == jobs_.end() || it->due < best->due ||
-                                                 (it->due == best->due && it->order < best->order)))
+            if (it->due <= limit + timeEpsilon &&
+                (best == jobs_.end() || it->due < best->due ||
+                 (it->due == best->due && it->order < best->order)))
                 best = it;
         return best;
     }
@@ -144,7 +144,7 @@ struct TestAdNetwork::State : std::enable_shared_from_this<State> {
 
     void tick() {
         if (shown && shown->format == AdFormat::Rewarded &&
-            now() - shown->shownAt >= timing.rewardCountdown - 1e-9)
+            now() - shown->shownAt >= timing.rewardCountdown - timeEpsilon)
             payOut();
         worker.deliverUntil(now());
     }

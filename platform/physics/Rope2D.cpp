@@ -27,8 +27,8 @@ void Rope2D::Start() {
 void Rope2D::Update() {
     if (nodes_.size() != points.size()) restart();
     owed_ += time().deltaTimeExact();
-    // The small allowance keeps 1/60 s from counting as a hair less than two steps.
-    int steps = static_cast<int>((owed_ + 1e-9) / stepTime);
+    // The allowance keeps 1/60 s from counting as a hair less than two steps.
+    int steps = static_cast<int>((owed_ + timeEpsilon) / stepTime);
     if (steps <= 0) return;
     if (steps > maxStepsPerFrame) {
         steps = maxStepsPerFrame;

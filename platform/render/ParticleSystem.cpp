@@ -29,9 +29,8 @@ void ParticleSystem::Stop() {
 
 void ParticleSystem::emit(int count) {
     const Vec3 origin = transform().position();
-    const float pi = 3.14159265f;
     for (int i = 0; i < count && int(particles_.size()) < maxParticles; ++i) {
-        const float angle = (direction + random_.range(-spread / 2, spread / 2)) * pi / 180;
+        const float angle = (direction + random_.range(-spread / 2, spread / 2)) * degToRad;
         const float speed = random_.range(startSpeedMin, startSpeedMax);
         particles_.push_back({{origin.x, origin.y},
                               {std::cos(angle) * speed, std::sin(angle) * speed},

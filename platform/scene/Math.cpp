@@ -1,12 +1,10 @@
 #include "platform/scene/Math.hpp"
 
-#include <numbers>
+#include <cmath>
 
 namespace platform {
 
 namespace {
-constexpr float degToRad = std::numbers::pi_v<float> / 180.0f;
-constexpr float radToDeg = 180.0f / std::numbers::pi_v<float>;
 
 Quat axisAngle(float ax, float ay, float az, float degrees) {
     const float half = degrees * degToRad * 0.5f;
@@ -68,6 +66,12 @@ float deltaAngle(float from, float to) {
     float d = normalizeAngle(to - from);
     if (d > 180.0f) d -= 360.0f;
     return d;
+}
+
+Vec2 rotated(Vec2 v, float degrees) {
+    const float r = degrees * degToRad;
+    const float c = std::cos(r), s = std::sin(r);
+    return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
 
 }  // namespace platform

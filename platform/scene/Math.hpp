@@ -1,5 +1,7 @@
 #pragma once
 
+#include <numbers>
+
 #include <cmath>
 
 namespace platform {
@@ -70,5 +72,12 @@ struct Quat {
 [[nodiscard]] float normalizeAngle(float degrees);
 // Signed shortest turn from one angle to another, in (-180, 180].
 [[nodiscard]] float deltaAngle(float from, float to);
+
+// Degrees to radians and back; every angle in scene data is in degrees.
+inline constexpr float degToRad = std::numbers::pi_v<float> / 180.0f;
+inline constexpr float radToDeg = 180.0f / std::numbers::pi_v<float>;
+
+// `v` turned counter-clockwise by `degrees`.
+[[nodiscard]] Vec2 rotated(Vec2 v, float degrees);
 
 }  // namespace platform

@@ -5,6 +5,10 @@
 
 namespace platform {
 
+// Slack for comparing times that frame steps add up to (sixty 1/60 s steps are not exactly one
+// second): waits, tweens and limits count as reached within it.
+inline constexpr double timeEpsilon = 1e-6;
+
 // Frame time, game time (scaled) and real time (unscaled). Game time stops while the time scale
 // is 0 or the app is in the background; real time goes on.
 class Clock {

@@ -9,9 +9,6 @@
 namespace platform {
 
 namespace {
-// Frame times are sums of floats: 48 frames of 1/60 s must count as the 0.8 s they are.
-constexpr double timeEpsilon = 1e-6;
-
 Component* resolveComponent(HandleId id) {
     return static_cast<Component*>(detail::HandleTable::instance().resolve(id));
 }

@@ -6,10 +6,6 @@
 
 namespace platform {
 
-namespace {
-constexpr double timeEpsilon = 1e-6;
-}
-
 Tween& Tween::ease(Ease ease) {
     if (service_)
         if (auto* e = service_->find(id_)) e->ease = ease;

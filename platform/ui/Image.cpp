@@ -2,18 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace platform {
 
 namespace {
-constexpr float pi = 3.14159265f;
-
-Vec2 rotate(Vec2 v, float degrees) {
-    const float r = degrees * pi / 180.0f;
-    const float c = std::cos(r), s = std::sin(r);
-    return {v.x * c - v.y * s, v.x * s + v.y * c};
-}
+constexpr float pi = std::numbers::pi_v<float>;
 
 // Where a ray from the centre at `angle` (radians, clockwise from up) leaves a box of half
 // extents `half`.
@@ -54,7 +49,7 @@ void Image::drawUi(DrawContext& ctx, const RectTransform& rect, Color tint) {
         const float f = filled ? fillAmount_ : 1.0f;
         const bool fromRight = filled && fillOrigin == 1;
         const float shift = (fromRight ? 1 : -1) * (1 - f) * size.x / 2;
-        const Vec2 d = rotate({shift, 0}, angle);
+        const Vec2 d = rotated({shift, 0}, angle);
         const Vec3 partCenter{center.x + d.x, center.y + d.y, center.z};
         const Vec2 partSize{size.x * f, size.y};
         if (sprite) {
@@ -66,7 +61,7 @@ void Image::drawUi(DrawContext& ctx, const RectTransform& rect, Color tint) {
         Vertex q[4];
         const Vec2 corners[4] = {{-h.x, h.y}, {h.x, h.y}, {h.x, -h.y}, {-h.x, -h.y}};
         for (int i = 0; i < 4; ++i) {
-            const Vec2 p = rotate(corners[i], angle);
+            const Vec2 p = rotated(corners[i], angle);
             q[i] = {{partCenter.x + p.x, partCenter.y + p.y}, c, {}};
         }
         const Vertex tris[6] = {q[0], q[1], q[2], q[0], q[2], q[3]};
@@ -85,7 +80,7 @@ void Image::drawUi(DrawContext& ctx, const RectTransform& rect, Color tint) {
     angles.push_back(sweep);
     std::vector<Vertex> tris;
     auto vertexAt = [&](Vec2 local) {
-        const Vec2 p = rotate(local, angle);
+        const Vec2 p = rotated(local, angle);
         const Vec2 uv{0.5f + (half.x != 0 ? local.x / (2 * half.x) : 0),
                       0.5f - (half.y != 0 ? local.y / (2 * half.y) : 0)};
         return Vertex{{center.x + p.x, center.y + p.y}, c, uv};

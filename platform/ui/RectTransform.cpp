@@ -7,14 +7,6 @@
 
 namespace platform {
 
-namespace {
-Vec2 rotate(Vec2 v, float degrees) {
-    const float r = degrees * 3.14159265f / 180.0f;
-    const float c = std::cos(r), s = std::sin(r);
-    return {v.x * c - v.y * s, v.x * s + v.y * c};
-}
-}  // namespace
-
 Vec2 RectTransform::parentSize() const {
     const GameObject* parent = gameObject().parent();
     if (!parent) return {};
@@ -55,7 +47,7 @@ Vec2 RectTransform::worldSize() const {
 Vec2 RectTransform::screenToLocal(Vec2 screen, const CameraView& view) const {
     const Vec3 w = view.toWorld(screen);
     const Vec3 c = worldCenter();
-    const Vec2 d = rotate({w.x - c.x, w.y - c.y}, -transform().eulerAngles().z);
+    const Vec2 d = rotated({w.x - c.x, w.y - c.y}, -transform().eulerAngles().z);
     const Vec3 scale = transform().lossyScale();
     return {scale.x != 0 ? d.x / scale.x : 0, scale.y != 0 ? d.y / scale.y : 0};
 }
@@ -75,7 +67,7 @@ ScreenRect RectTransform::screenRect(const CameraView& view) const {
     const float angle = transform().eulerAngles().z;
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
     for (const Vec2 corner : {Vec2{-1, -1}, Vec2{1, -1}, Vec2{1, 1}, Vec2{-1, 1}}) {
-        const Vec2 d = rotate({corner.x * half.x, corner.y * half.y}, angle);
+        const Vec2 d = rotated({corner.x * half.x, corner.y * half.y}, angle);
         const Vec2 s = view.toScreen({c.x + d.x, c.y + d.y, 0});
         x0 = std::min(x0, s.x);
         y0 = std::min(y0, s.y);
