@@ -80,6 +80,7 @@ class ReportEvents : public platform::Component {
     void LevelClicked(int levelNoSelected);
     void PauseClicked();
     void ResumeClicked();
+    // Spelled as the scene bindings and the event log name them ("Levelfailed", "GameQuited").
     void Levelfailed();
     void LevelCleared();
     void GameplayStarted();

@@ -17,8 +17,6 @@ using platform::Ref;
 
 namespace {
 
-constexpr char mainMenuScene[] = "1. Main Menu Scene";
-
 // Entry `index` of `sprites` on the control's image; an unfit control or list is left as it is
 // (the scene check reports short lists).
 void showSprite(const Ref<GameObject>& control, const std::vector<platform::Sprite>& sprites,
@@ -55,7 +53,7 @@ void report(analyticsGameEvents event, const char* suffix) {
 }
 
 bool onMainMenu() {
-    return platform::scenes().activeSceneName() == mainMenuScene;
+    return LoadingScene::onMainMenu();
 }
 
 }  // namespace

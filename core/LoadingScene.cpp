@@ -36,6 +36,10 @@ std::optional<std::string_view> LoadingScene::sceneName(int sceneNumber) noexcep
     return sceneNames[static_cast<std::size_t>(sceneNumber)];
 }
 
+bool LoadingScene::onMainMenu() {
+    return platform::scenes().activeSceneName() == sceneNames[0];
+}
+
 void LoadingScene::Start() {
     // Whatever was open when the last scene left (a pause, a pop-up that stopped time), the
     // bar always fills.

@@ -59,6 +59,8 @@ class LoadingScene : public platform::Component {
     [[nodiscard]] static int sceneNumber() noexcept { return SceneNumber; }
     // The scene name for a scene number; none outside 0..3.
     [[nodiscard]] static std::optional<std::string_view> sceneName(int sceneNumber) noexcept;
+    // Whether the scene on screen is the main menu (scene 0).
+    [[nodiscard]] static bool onMainMenu();
 
     void Start();
     void Update();

@@ -17,7 +17,8 @@ inline constexpr char ConsentSet[] = "ConsentSet";
 inline constexpr char Consent[] = "Consent";
 // 1: the first-run event has been reported.
 inline constexpr char Analytics[] = "Analytics";
-// 1: the player rated the game; the rate-us pop-up never comes again.
+// 1: the player rated the game; the rate-us pop-up never comes again. Spelled as stored on
+// players' devices.
 inline constexpr char IsWeRated[] = "IsWeRated";
 // The makeover picks carried into the dress-up scene (indexes into each sprite list).
 inline constexpr char cheekShadesIndex[] = "cheekShadesIndex";

@@ -5,13 +5,12 @@
 #include "audio/SettingScript.hpp"
 #include "core/ExitPopUp.hpp"
 #include "core/GameManager.hpp"
+#include "core/LoadingScene.hpp"
 #include "core/PreferenceKeys.hpp"
 #include "monetisation/MobAdsNetwork.hpp"
 #include "platform/Engine.hpp"
 
 namespace {
-
-constexpr char mainMenuScene[] = "1. Main Menu Scene";
 
 // The wrapper of the run; a scene without one gets an error instead of a crash.
 MobAdsNetwork* wrapper() {
@@ -23,7 +22,7 @@ MobAdsNetwork* wrapper() {
 }  // namespace
 
 void AdsScript::Start() {
-    if (platform::scenes().activeSceneName() == mainMenuScene) {
+    if (LoadingScene::onMainMenu()) {
         if (platform::device().isInternetReachable()) {
             // Only an unanswered question counts as yes: a player's decline stays a decline.
             if (!platform::prefs().hasKey(PreferenceKeys::ConsentSet))

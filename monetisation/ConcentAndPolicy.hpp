@@ -3,7 +3,8 @@
 #include "platform/scene/GameObject.hpp"
 
 // The consent question (personalised ads or not) with a privacy text beside it. The choice is
-// stored in "ConsentSet"; the wrapper starts once it is known.
+// stored in "ConsentSet"; the wrapper starts once it is known. Spelled "Concent" on purpose:
+// scene files name the type so.
 class ConcentAndPolicy : public platform::Component {
   public:
     platform::Ref<platform::GameObject> consentPanel;
