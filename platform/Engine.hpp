@@ -43,7 +43,9 @@ enum class FrameStage { Input, Physics, Render };
 // runs at a time; game code reaches it through engine() and the accessors below.
 //
 // Order within a frame, fixed:
-//   1. input                         (the pointer and keys, then FrameStage::Input: UI routing)
+//   1. input                         (the pointer and keys, then FrameStage::Input: UI routing
+//                                     and the audio step, which frees finished voices and
+//                                     follows source volumes)
 //   2. main-thread queue             (work posted from other threads, e.g. ad network events)
 //   3. physics step                  (FrameStage::Physics: trigger callbacks, clicks)
 //   4. Start of new components
