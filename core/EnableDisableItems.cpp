@@ -1,7 +1,6 @@
 #include "core/EnableDisableItems.hpp"
 
-#include <algorithm>
-
+#include "core/SceneObjects.hpp"
 #include "platform/Engine.hpp"
 
 void EnableDisableItems::Start() {
@@ -9,21 +8,10 @@ void EnableDisableItems::Start() {
 }
 
 void EnableDisableItems::DisableInteractiveItems() {
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
-        platform::GameObject* item = buttons[i].get();
-        if (!item) continue;
-        if (!item->activeSelf()) buttonsWhichAreFalse.push_back(static_cast<int>(i));
-        item->setActive(false);
-    }
+    SceneObjects::hideAll(buttons, buttonsWhichAreFalse);
 }
 
 void EnableDisableItems::EnableInteractiveItems() {
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
-        platform::GameObject* item = buttons[i].get();
-        if (!item) continue;
-        const bool wasHidden = std::find(buttonsWhichAreFalse.begin(), buttonsWhichAreFalse.end(),
-                                         static_cast<int>(i)) != buttonsWhichAreFalse.end();
-        if (!wasHidden) item->setActive(true);
-    }
+    SceneObjects::showAllBut(buttons, buttonsWhichAreFalse);
     buttonsWhichAreFalse.clear();
 }

@@ -1,6 +1,7 @@
 #include "core/ExitPopUp.hpp"
 
 #include "core/LoadingScene.hpp"
+#include "core/SceneObjects.hpp"
 #include "platform/Engine.hpp"
 #include "platform/device/Device.hpp"
 
@@ -34,17 +35,10 @@ void ExitPopUp::NoButton() {
 }
 
 void ExitPopUp::hideListed() {
-    hidByPopUp.assign(arrayOfButtonsToHide.size(), false);
-    for (std::size_t i = 0; i < arrayOfButtonsToHide.size(); ++i) {
-        platform::GameObject* object = arrayOfButtonsToHide[i].get();
-        if (!object || !object->activeSelf()) continue;
-        hidByPopUp[i] = true;
-        object->setActive(false);
-    }
+    alreadyHidden.clear();
+    SceneObjects::hideAll(arrayOfButtonsToHide, alreadyHidden);
 }
 
 void ExitPopUp::restoreListed() {
-    for (std::size_t i = 0; i < hidByPopUp.size(); ++i)
-        if (hidByPopUp[i]) platform::setActive(arrayOfButtonsToHide[i], true);
-    hidByPopUp.clear();
+    SceneObjects::showAllBut(arrayOfButtonsToHide, alreadyHidden);
 }

@@ -37,7 +37,7 @@ class ExitPopUp : public platform::Component {
     void hideListed();
     void restoreListed();
 
-    // Which listed objects the pop-up hid: No brings back only those, so a button that the
-    // scene had hidden (the settings button behind an intro or after the finale) stays hidden.
-    std::vector<bool> hidByPopUp;
+    // Listed objects already hidden when the pop-up opened: No leaves them hidden, so a button
+    // the scene had hidden (the settings button behind an intro or after the finale) stays so.
+    std::vector<int> alreadyHidden;
 };

@@ -7,6 +7,7 @@
 #include "core/GameManager.hpp"
 #include "core/LoadingScene.hpp"
 #include "core/PreferenceKeys.hpp"
+#include "core/SceneObjects.hpp"
 #include "monetisation/MobAdsNetwork.hpp"
 #include "platform/Engine.hpp"
 
@@ -87,20 +88,11 @@ void AdsScript::WebsiteButtonPressed() {
 }
 
 void AdsScript::HideButtons() {
-    for (std::size_t i = 0; i < UIButtons.size(); ++i) {
-        platform::GameObject* button = UIButtons[i].get();
-        if (!button) continue;
-        if (!button->activeSelf()) buttonsWhichAreFalse.push_back(static_cast<int>(i));
-        button->setActive(false);
-    }
+    SceneObjects::hideAll(UIButtons, buttonsWhichAreFalse);
 }
 
 void AdsScript::RestoreButtons() {
-    for (std::size_t i = 0; i < UIButtons.size(); ++i) {
-        if (std::find(buttonsWhichAreFalse.begin(), buttonsWhichAreFalse.end(),
-                      static_cast<int>(i)) == buttonsWhichAreFalse.end())
-            setActive(UIButtons[i], true);
-    }
+    SceneObjects::showAllBut(UIButtons, buttonsWhichAreFalse);
 }
 
 void AdsScript::SetEffectVolumes(float volume) {
