@@ -1,7 +1,5 @@
 #include "monetisation/AdsScript.hpp"
 
-#include <algorithm>
-
 #include "audio/SettingScript.hpp"
 #include "core/ExitPopUp.hpp"
 #include "core/GameManager.hpp"
