@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,15 +21,21 @@ namespace {
 
 using namespace platform;
 
-// In memory where the system has a folder for it: every input's flush syncs the file.
+// In memory where the system has a folder for it: every input's flush syncs the file. Removed
+// when the run ends.
 const std::filesystem::path& logFile() {
     static const std::filesystem::path file = [] {
         const std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
                                                ? "/dev/shm"
                                                : std::filesystem::temp_directory_path();
         std::string dir = (base / "glow-fuzz-XXXXXX").string();
-        return std::filesystem::path(::mkdtemp(dir.data()) ? dir : base.string()) /
-               "analytics.jsonl";
+        fuzzCheck(::mkdtemp(dir.data()) != nullptr, "a folder for the log");
+        static const std::filesystem::path folder = dir;
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(folder, ec);
+        });
+        return folder / "analytics.jsonl";
     }();
     return file;
 }
