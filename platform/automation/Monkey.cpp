@@ -162,6 +162,13 @@ bool isWithin(const GameObject& object, const GameObject& root) {
     return false;
 }
 
+// Names from the root down: how the monkey knows an object again when its scene comes back.
+std::string pathOf(const GameObject& object) {
+    std::string path = object.name();
+    for (const GameObject* o = object.parent(); o; o = o->parent()) path = o->name() + "/" + path;
+    return path;
+}
+
 float distance(Vec2 a, Vec2 b) {
     const Vec2 d = a - b;
     return std::sqrt(d.x * d.x + d.y * d.y);
@@ -474,16 +481,15 @@ void Monkey::play(const Scene& scene) {
 // A tool from its place over one to four other things a finger can touch, often scrubbing at
 // each: the spa's treatment is played this way. What followed the pointer last time is likely
 // the tool in play, so it is taken again more often, and what stayed put is left alone for a
-// while. The tool is aimed with its first touchable child when it has one (a remover's tip, a
-// shower's spray).
+// while; both are remembered by their path of names, so a scene that comes back is known. The tool
+// is aimed with its first touchable child when it has one (a remover's tip, a shower's spray).
 void Monkey::dragTool(const Scene& scene) {
     const auto& touchables = scene.touchables;
-    std::erase_if(handled_, [](const Handling& h) { return !h.object; });
     std::vector<double> weights;
     for (const Target& t : touchables) {
-        const auto seen = std::find_if(handled_.begin(), handled_.end(), [&](const Handling& h) {
-            return h.object.get() == t.object;
-        });
+        const std::string path = pathOf(*t.object);
+        const auto seen = std::find_if(handled_.begin(), handled_.end(),
+                                       [&](const Handling& h) { return h.path == path; });
         double w = 1;
         if (seen != handled_.end() && seen->follows)
             w = seen == handled_.begin() ? 10 : 3;
@@ -527,15 +533,16 @@ void Monkey::dragTool(const Scene& scene) {
     const float radius = between(3, 25);
     begin(description);
     const Ref<GameObject> tool(grab.object);
+    const std::string toolPath = pathOf(*grab.object);
     if (!input_.press(grab.point)) return;
     for (std::size_t i = 0; i < stops.size(); ++i) {
         const Vec2 to = stops[i].target->point - offset;
         if (!input_.move(to - input_.pointer(), stops[i].frames)) return;
         if (i == 0 && tool) {
             const auto now = input_.screenPoint(*tool);
-            std::erase_if(handled_, [&](const Handling& h) { return h.object == tool; });
+            std::erase_if(handled_, [&](const Handling& h) { return h.path == toolPath; });
             const bool follows = now && distance(*now, grab.point) > 10;
-            handled_.insert(handled_.begin(), {tool, follows, events_.size()});
+            handled_.insert(handled_.begin(), {toolPath, follows, events_.size()});
         }
         if (!input_.scrub(stops[i].scrub, radius)) return;
     }

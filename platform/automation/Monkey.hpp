@@ -10,7 +10,6 @@
 #include "platform/automation/AutomationHooks.hpp"
 #include "platform/automation/PlayerInput.hpp"
 #include "platform/device/Random.hpp"
-#include "platform/scene/Object.hpp"
 
 namespace platform {
 
@@ -99,10 +98,10 @@ class Monkey {
     Random random_;
     std::vector<std::string> events_;
     std::vector<std::string> scenesVisited_;
-    // What happened when a touchable was last dragged, the latest first: whether it followed
-    // the pointer (a tool in play) and in which event.
+    // What happened when a touchable (by its path of names) was last dragged, the latest first:
+    // whether it followed the pointer (a tool in play) and in which event.
     struct Handling {
-        Ref<GameObject> object;
+        std::string path;
         bool follows = false;
         std::size_t event = 0;
     };
