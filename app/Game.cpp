@@ -36,6 +36,7 @@
 #include "platform/ui/UiSystem.hpp"
 #include "platform/ui/UiTypes.hpp"
 #include "spa/SpaTypes.hpp"
+#include "styling/StylingTypes.hpp"
 
 namespace app {
 
@@ -72,6 +73,7 @@ void registerGameTypes(ComponentRegistry& registry) {
     registerPhysicsTypes(registry);
     registerCoreTypes(registry);
     registerSpaTypes(registry);
+    registerStylingTypes(registry);
     registerSoundTypes(registry);
     registerAnalyticsTypes(registry);
     registerMonetisationTypes(registry);

@@ -425,29 +425,18 @@ class TypeDescriber {
     template <class M, class C>
     requires std::derived_from<T, C>
     void field(std::string name, M C::*member, FieldRules rules = {}) {
-        FieldInfo info = makeInfo<M>(std::move(name), false);
-        info.rules = rules;
-        auto get = [member](const Component* c) -> const M& {
-            return static_cast<const T*>(c)->*member;
-        };
-        auto getMut = [member](Component* c) -> M& { return static_cast<T*>(c)->*member; };
-        info.read = [get](const Component* c) { return detail::readingOf(get(c)); };
-        info.load = [getMut](Component* c, const Json& json, FieldContext& ctx) {
-            return FieldTraits<M>::load(getMut(c), json, ctx);
-        };
-        info.copy = [get, getMut](Component& to, const Component& from, const RemapTable& table) {
-            M& value = getMut(&to);
-            value = get(&from);
-            if constexpr (requires { FieldTraits<M>::remap(value, table); })
-                FieldTraits<M>::remap(value, table);
-        };
-        info.referenced = [get](const Component* c, std::optional<std::size_t> index) {
-            return detail::referencedBy(get(c), index);
-        };
-        info.readEntry = [get](const Component* c, std::size_t index) {
-            return detail::entryReadingOf(get(c), index);
-        };
-        type_.fields_.push_back(std::move(info));
+        addField<M>(std::move(name), rules,
+                    [member](Component* c) -> M& { return static_cast<T*>(c)->*member; });
+    }
+
+    // A field of a part the component owns, described under the component's name:
+    //   s.field("currentIndex", &MakeoverScript::chooser, &ItemChooser::currentIndex);
+    template <class M, class P, class C>
+    requires std::derived_from<T, C>
+    void field(std::string name, P C::*part, M P::*member, FieldRules rules = {}) {
+        addField<M>(std::move(name), rules, [part, member](Component* c) -> M& {
+            return (static_cast<T*>(c)->*part).*member;
+        });
     }
 
     template <class M>
@@ -483,6 +472,32 @@ class TypeDescriber {
     }
 
   private:
+    template <class M, class Access>
+    void addField(std::string name, FieldRules rules, Access getMut) {
+        FieldInfo info = makeInfo<M>(std::move(name), false);
+        info.rules = rules;
+        auto get = [getMut](const Component* c) -> const M& {
+            return getMut(const_cast<Component*>(c));
+        };
+        info.read = [get](const Component* c) { return detail::readingOf(get(c)); };
+        info.load = [getMut](Component* c, const Json& json, FieldContext& ctx) {
+            return FieldTraits<M>::load(getMut(c), json, ctx);
+        };
+        info.copy = [get, getMut](Component& to, const Component& from, const RemapTable& table) {
+            M& value = getMut(&to);
+            value = get(&from);
+            if constexpr (requires { FieldTraits<M>::remap(value, table); })
+                FieldTraits<M>::remap(value, table);
+        };
+        info.referenced = [get](const Component* c, std::optional<std::size_t> index) {
+            return detail::referencedBy(get(c), index);
+        };
+        info.readEntry = [get](const Component* c, std::size_t index) {
+            return detail::entryReadingOf(get(c), index);
+        };
+        type_.fields_.push_back(std::move(info));
+    }
+
     template <class M>
     static FieldInfo makeInfo(std::string name, bool isStatic) {
         FieldInfo info;

@@ -118,7 +118,7 @@ TEST_F(MenuFlow, EveryThirdPlayArmsAnInterstitialThatTheLoadingScreenShowsOnceAt
 tap bound:OnClickPlayButton
 until scene "2. Spa Scene" 8
 )");
-        script.append(closeSpaIntro);
+        script.append(closePlayIntro);
         script.append(R"(wait 1
 tap bound:SettingButtonPressed
 wait 0.5

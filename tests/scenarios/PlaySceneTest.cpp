@@ -11,10 +11,10 @@ using ::testing::HasSubstr;
 // gets its own data folder, so no preference carries over from an earlier run of the same test.
 class SceneScenario : public ::testing::Test {
   protected:
-    // In the spa the intro pop-up is closed first, as a player would.
+    // In a play scene the intro pop-up is closed first, as a player would.
     static GameRun play(const std::string& scene, const std::string& script) {
         const TempDir dir;
-        const std::string intro = scene == "2. Spa Scene" ? closeSpaIntro : "";
+        const std::string intro = scene == "Ads Test Scene" ? "" : closePlayIntro;
         return playScript(dir, intro + script, {"--scene", scene});
     }
 };

@@ -111,7 +111,7 @@ TEST(SoundScenario, TheExitPopUpsClickFollowsTheSoundSettingOnTheMainMenu) {
 TEST(SoundScenario, SoundSwitchedOffInTheSpaStaysOffWhenTheMenusPrivacyPopUpIsAcknowledged) {
     const TempDir dir;
     const GameRun run = playScript(dir,
-                                   std::string(closeSpaIntro) + openSettings + soundButton +
+                                   std::string(closePlayIntro) + openSettings + soundButton +
                                        R"(tap bound:HomeButtonPressed
 until scene "1. Main Menu Scene" 15
 until active path:Canvas/PrivacyPopUp 3

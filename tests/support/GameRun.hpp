@@ -12,9 +12,9 @@
 
 namespace platform::test {
 
-// Script lines that wait for the spa's intro pop-up, close it and wait for the settings button
-// it hides meanwhile.
-inline constexpr char closeSpaIntro[] =
+// Script lines that wait for a play scene's intro pop-up, close it and wait for the settings
+// button it hides meanwhile.
+inline constexpr char closePlayIntro[] =
     "until timescale 0 5\ntap bound:PopUpClose\nuntil active bound:SettingButtonPressed 3\n";
 
 // What one run of the built game printed, its exit status and its trace.
