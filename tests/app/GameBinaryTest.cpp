@@ -90,12 +90,10 @@ TEST_F(GameBinary, AFirstTapLandsOnTheSceneAsItsStartUpLeftIt) {
         const char* output;
     };
     const Case cases[] = {
-        // The makeover's settings button takes a tap from the scene's first frame on.
-        {"3. Makeover Scene",
-         "tap bound:SettingButtonPressed\nexpect timescale 0\n"
-         "expect trace analytics event=GamePlay \"params.PauseClicked=3. Makeover Scene "
-         "Paused\"\n",
-         0, ""},
+        // The ads test scene's start-up puts an answered consent question away, so the tap
+        // finds no Decline to press (landing before the start-up, it used to answer again).
+        {"Ads Test Scene", "pref-set ConsentSet 1\ntap bound:Decline\n", 1,
+         "test.script:2: tap bound:Decline: no object found"},
         // The spa's start-up hides it behind the intro pop-up.
         {"2. Spa Scene", "tap bound:SettingButtonPressed\n", 1,
          "test.script:1: tap bound:SettingButtonPressed: no object found"},
