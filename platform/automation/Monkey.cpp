@@ -309,11 +309,16 @@ bool Monkey::onScreen(Vec2 p) const {
 // A press lands on the control under it; one the monkey never presses must not get it by a
 // touch that was aimed elsewhere.
 bool Monkey::pressable(Vec2 p) const {
+    const GameObject* control = controlAt(p);
+    return !control || controlWeight(*control) > 0;
+}
+
+GameObject* Monkey::controlAt(Vec2 p) const {
     const AutomationHooks& hooks = input_.hooks();
-    if (!hooks.uiTargetAt || !hooks.interactable) return true;
+    if (!hooks.uiTargetAt || !hooks.interactable) return nullptr;
     for (GameObject* o = hooks.uiTargetAt(p); o; o = o->parent())
-        if (hooks.interactable(*o)) return controlWeight(*o) > 0;
-    return true;
+        if (hooks.interactable(*o)) return o;
+    return nullptr;
 }
 
 std::optional<Vec2> Monkey::anywhere() {
@@ -333,9 +338,12 @@ Monkey::Scene Monkey::look() const {
     auto visit = [&](GameObject& o) {
         if (hooks.interactable) {
             if (const auto live = hooks.interactable(o)) {
+                // Only what a press at its point reaches: not one covered by a pop-up or shrunk
+                // to nothing.
                 const auto point = input_.screenPoint(o);
                 const double weight = controlWeight(o);
-                if (*live && point && weight > 0 && onScreen(*point) && pressable(*point)) {
+                if (*live && point && weight > 0 && onScreen(*point) &&
+                    (!hooks.uiTargetAt || controlAt(*point) == &o)) {
                     scene.controls.push_back({&o, *point, weight});
                     scene.controlWeight += weight;
                 }
@@ -485,6 +493,20 @@ void Monkey::play(const Scene& scene) {
 // is aimed with its first touchable child when it has one (a remover's tip, a shower's spray).
 void Monkey::dragTool(const Scene& scene) {
     const auto& touchables = scene.touchables;
+    const auto byPath = [&](const std::string& path) -> const Target* {
+        for (const Target& t : touchables)
+            if (pathOf(*t.object) == path) return &t;
+        return nullptr;
+    };
+    // An impatient player does the same again: the same tool onto the same spot.
+    if (lastDrag_ && chance(0.3f)) {
+        const Target* grab = byPath(lastDrag_->first);
+        const Target* target = byPath(lastDrag_->second);
+        if (grab && target) {
+            drag(*grab, {target});
+            return;
+        }
+    }
     std::vector<double> weights;
     for (const Target& t : touchables) {
         const std::string path = pathOf(*t.object);
@@ -506,6 +528,12 @@ void Monkey::dragTool(const Scene& scene) {
         input_.tap(grab.point);
         return;
     }
+    std::vector<const Target*> stops(static_cast<std::size_t>(1 + below(4)));
+    for (const Target*& stop : stops) stop = pick(targets);
+    drag(grab, stops);
+}
+
+void Monkey::drag(const Target& grab, const std::vector<const Target*>& over) {
     Vec2 offset{};
     std::string via = grab.object->name();
     if (chance(0.7f))
@@ -522,14 +550,15 @@ void Monkey::dragTool(const Scene& scene) {
         const Target* target;
         int frames, scrub;
     };
-    std::vector<Stop> stops(static_cast<std::size_t>(1 + below(4)));
+    std::vector<Stop> stops;
     std::string description =
         "drag " + grab.object->name() + " " + at(grab.point) + " by " + via + " over";
-    for (Stop& stop : stops) {
-        stop = {pick(targets), 6 + below(25), chance(0.35f) ? 0 : 10 + below(141)};
-        description += " " + stop.target->object->name() + " " + at(stop.target->point) +
-                       " scrub " + std::to_string(stop.scrub);
+    for (const Target* target : over) {
+        stops.push_back({target, 6 + below(25), chance(0.35f) ? 0 : 10 + below(141)});
+        description += " " + target->object->name() + " " + at(target->point) + " scrub " +
+                       std::to_string(stops.back().scrub);
     }
+    lastDrag_.emplace(pathOf(*grab.object), pathOf(*over.front()->object));
     const float radius = between(3, 25);
     begin(description);
     const Ref<GameObject> tool(grab.object);

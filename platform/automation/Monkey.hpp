@@ -76,9 +76,12 @@ class Monkey {
     [[nodiscard]] Scene look() const;
     [[nodiscard]] double controlWeight(const GameObject& object) const;
     [[nodiscard]] bool pressable(Vec2 at) const;
+    // The control a press at this point goes to, or null.
+    [[nodiscard]] GameObject* controlAt(Vec2 at) const;
     [[nodiscard]] bool onScreen(Vec2 at) const;
     [[nodiscard]] std::optional<Vec2> anywhere();
     void dragTool(const Scene& scene);
+    void drag(const Target& grab, const std::vector<const Target*>& over);
     void begin(std::string description);
     bool afterFrame();
     [[nodiscard]] std::string line(const std::string& what) const;
@@ -106,6 +109,8 @@ class Monkey {
         std::size_t event = 0;
     };
     std::vector<Handling> handled_;
+    // The tool and the first spot of the last drag, by their paths of names.
+    std::optional<std::pair<std::string, std::string>> lastDrag_;
     std::size_t traceSeen_ = 0;
     double lastSceneChange_ = 0;
     std::optional<std::string> failure_;
