@@ -94,6 +94,10 @@ TEST_F(GameBinary, AFirstTapLandsOnTheSceneAsItsStartUpLeftIt) {
         // finds no Decline to press (landing before the start-up, it used to answer again).
         {"Ads Test Scene", "pref-set ConsentSet 1\ntap bound:Decline\n", 1,
          "test.script:2: tap bound:Decline: no object found"},
+        // With that panel away, the banner button under it takes the first tap.
+        {"Ads Test Scene",
+         "pref-set ConsentSet 1\ntap bound:ShowBanner\nexpect trace ad call=banner.create\n", 0,
+         ""},
         // The spa's start-up hides it behind the intro pop-up.
         {"2. Spa Scene", "tap bound:SettingButtonPressed\n", 1,
          "test.script:1: tap bound:SettingButtonPressed: no object found"},
