@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The game in a real window under Xvfb, played with real mouse clicks: the main menu's first
-# start, Play, the loading screen, the spa and its first tool, Home from its settings panel, and back to the menu.
+# start, Play, the loading screen, the spa and its first tool, Home from its settings panel, and
+# back to the menu; then the makeover scene in a second run, an item picked in every group, the
+# tick and Next into the dress-up scene.
 # Usage: window-walk.sh GLOW_SALON_BINARY. Exit 77 (skipped) without xvfb-run or xdotool.
 set -u
 binary=$1
@@ -12,11 +14,17 @@ if [ -z "${GLOW_WALK_INSIDE:-}" ]; then
 fi
 
 work=$(mktemp -d)
+game=
 trap 'kill "$game" 2>/dev/null; rm -rf "$work"' EXIT
-trace="$work/trace.jsonl"
-ASAN_OPTIONS=detect_leaks=0 "$binary" --network online --data-dir "$work/data" --trace "$trace" \
-    --max-seconds 120 >"$work/out.log" 2>&1 &
-game=$!
+# Starts the game in its window with a fresh trace and these further options.
+start() {
+    [ -n "$game" ] && kill "$game" 2>/dev/null && wait "$game" 2>/dev/null
+    trace="$work/trace-$#.jsonl"
+    ASAN_OPTIONS=detect_leaks=0 "$binary" --network online --data-dir "$work/data" --trace "$trace" \
+        --max-seconds 120 "$@" >"$work/out.log" 2>&1 &
+    game=$!
+}
+start
 
 # How many trace records hold the text $1.
 seen() {
@@ -97,4 +105,25 @@ done
 click_until 840 420 'Spa Scene Paused' 1                # the settings button
 click_until 0 -250 '"name":"LoadingScene"' 2            # Home
 wait_for '"name":"1. Main Menu Scene"' 2
-echo "walked menu, loading, spa (a pimple off), Home, loading, menu"
+
+start --scene "3. Makeover Scene"
+wait_for '"name":"3. Makeover Scene"' 1
+wait_for '"kind":"timescale","value":0.0' 1             # the intro pop-up is up
+click_until 0 -208 '"kind":"timescale","value":1.0' 1   # Start
+# Each group of the column on the left, then an item of its panel on the right once the panel
+# has slid in and its first showing has scrolled by (the first one, but for the lipsticks, whose
+# first is worn already); each pick celebrates.
+sleep 1.5
+group=0
+for rows in "303 299" "102 299" "-98 299" "-299 109"; do
+    read -r groupY itemY <<<"$rows"
+    group=$((group + 1))
+    click -822 "$groupY"
+    sleep 2.5
+    click_until 758 "$itemY" 'sounds/spa/complete.json' "$group"
+done
+click_until 418 -399 'sounds/spa/task-complete.json' 1  # the tick
+click_until 600 -321 '"name":"LoadingScene"' 1          # Next
+wait_for '"name":"4. DressUp Scene"' 1
+grep -qF '"key":"CheekShades","value":1' "$trace" || fail "the blush picked with a click was not saved"
+echo "walked menu, loading, spa (a pimple off), Home, loading, menu; makeover picks, Next, dress-up"
