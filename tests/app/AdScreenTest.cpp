@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "app/AdScreenPainter.hpp"
-#include "render/RenderFixture.hpp"
+#include "platform/render/RenderFixture.hpp"
 
 namespace platform::test {
 namespace {

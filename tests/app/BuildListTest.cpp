@@ -3,7 +3,7 @@
 #include "app/Game.hpp"
 #include "platform/audio/AudioService.hpp"
 #include "platform/scene/SceneLoader.hpp"
-#include "render/RenderFixture.hpp"
+#include "platform/render/RenderFixture.hpp"
 
 namespace platform::test {
 namespace {

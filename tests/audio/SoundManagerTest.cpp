@@ -1,6 +1,6 @@
 #include "audio/SoundManager.hpp"
 
-#include "AudioFixture.hpp"
+#include "platform/audio/AudioFixture.hpp"
 #include "audio/SoundTypes.hpp"
 #include "platform/scene/ComponentRegistry.hpp"
 

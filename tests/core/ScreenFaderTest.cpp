@@ -2,7 +2,7 @@
 
 #include "SceneFlowFixture.hpp"
 #include "platform/render/Camera.hpp"
-#include "render/RenderFixture.hpp"
+#include "platform/render/RenderFixture.hpp"
 
 namespace platform::test {
 namespace {

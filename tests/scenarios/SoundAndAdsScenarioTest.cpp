@@ -8,7 +8,7 @@
 #include "platform/audio/AudioService.hpp"
 #include "platform/scene/SceneLoader.hpp"
 #include "platform/ui/Button.hpp"
-#include "render/RenderFixture.hpp"
+#include "platform/render/RenderFixture.hpp"
 #include "support/GameRun.hpp"
 
 namespace platform::test {

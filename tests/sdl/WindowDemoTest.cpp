@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "render/DemoScene.hpp"
+#include "platform/render/DemoScene.hpp"
 
 namespace platform::test {
 namespace {

@@ -22,7 +22,7 @@
 #include "platform/ui/Button.hpp"
 #include "platform/ui/ScreenPoint.hpp"
 #include "platform/ui/Text.hpp"
-#include "render/RenderFixture.hpp"
+#include "platform/render/RenderFixture.hpp"
 #include "spa/SpaScript.hpp"
 
 namespace platform::test {

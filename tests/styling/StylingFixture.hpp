@@ -14,7 +14,7 @@
 #include "platform/scene/World.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/ScreenPoint.hpp"
-#include "render/RenderFixture.hpp"
+#include "platform/render/RenderFixture.hpp"
 #include "styling/DressUpScript.hpp"
 #include "styling/MakeoverScript.hpp"
 #include "support/TestEngine.hpp"

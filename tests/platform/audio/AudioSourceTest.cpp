@@ -2,7 +2,7 @@
 #include <SDL_mixer.h>
 #include <gmock/gmock.h>
 
-#include "audio/AudioFixture.hpp"
+#include "platform/audio/AudioFixture.hpp"
 #include "platform/audio/AudioTypes.hpp"
 
 namespace platform::test {

@@ -6,7 +6,7 @@
 #include "platform/ui/Slider.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/UiSystem.hpp"
-#include "render/RenderFixture.hpp"
+#include "platform/render/RenderFixture.hpp"
 
 namespace platform::test {
 namespace {

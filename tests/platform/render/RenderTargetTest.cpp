@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/render/SpriteRenderer.hpp"
-#include "render/RenderFixture.hpp"
+#include "platform/render/RenderFixture.hpp"
 
 namespace platform::test {
 namespace {

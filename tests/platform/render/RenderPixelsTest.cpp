@@ -2,7 +2,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
-#include "render/DemoScene.hpp"
+#include "platform/render/DemoScene.hpp"
 
 namespace platform::test {
 namespace {

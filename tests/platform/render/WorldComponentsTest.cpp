@@ -7,7 +7,7 @@
 #include "platform/ui/Canvas.hpp"
 #include "platform/ui/ScreenPoint.hpp"
 #include "platform/ui/UiTweens.hpp"
-#include "render/RenderFixture.hpp"
+#include "platform/render/RenderFixture.hpp"
 
 namespace platform::test {
 namespace {

@@ -1,6 +1,6 @@
 #include <gmock/gmock.h>
 
-#include "audio/AudioFixture.hpp"
+#include "platform/audio/AudioFixture.hpp"
 
 namespace platform::test {
 namespace {
@@ -56,7 +56,7 @@ TEST_F(AudioClipTest, WavFileLoadsInTheMixersFormat) {
 TEST_F(AudioClipTest, OggFileDecodesToItsLengthAndSound) {
     // Half a second of a 440 Hz tone, mono at 22050 Hz, made with libvorbisenc.
     std::filesystem::copy_file(
-        std::filesystem::path(GLOW_SOURCE_DIR) / "tests/audio/files/tone.ogg",
+        std::filesystem::path(GLOW_SOURCE_DIR) / "tests/platform/audio/files/tone.ogg",
         dir_ / "sounds" / "tone.ogg");
     AudioClip clip;
     std::vector<std::string> errors;

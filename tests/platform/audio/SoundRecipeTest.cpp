@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "audio/AudioFixture.hpp"
+#include "platform/audio/AudioFixture.hpp"
 #include "platform/audio/SoundRecipe.hpp"
 
 namespace platform::test {

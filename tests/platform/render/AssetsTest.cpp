@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/render/Assets.hpp"
-#include "render/RenderFixture.hpp"
+#include "platform/render/RenderFixture.hpp"
 
 namespace platform::test {
 namespace {
