@@ -13,6 +13,7 @@
 #include "audio/SoundTypes.hpp"
 #include "core/CoreTypes.hpp"
 #include "monetisation/MonetisationTypes.hpp"
+#include "photo/PhotoTypes.hpp"
 #include "platform/Engine.hpp"
 #include "platform/ads/TestAdNetwork.hpp"
 #include "platform/analytics/AnalyticsService.hpp"
@@ -74,6 +75,7 @@ void registerGameTypes(ComponentRegistry& registry) {
     registerCoreTypes(registry);
     registerSpaTypes(registry);
     registerStylingTypes(registry);
+    registerPhotoTypes(registry);
     registerSoundTypes(registry);
     registerAnalyticsTypes(registry);
     registerMonetisationTypes(registry);

@@ -2,7 +2,6 @@
 
 #include "analytics/AnalyticsReporter.hpp"
 #include "core/GameManager.hpp"
-#include "core/LoadingScene.hpp"
 #include "core/PreferenceKeys.hpp"
 #include "core/SceneObjects.hpp"
 #include "platform/Engine.hpp"
@@ -97,14 +96,6 @@ void DressUpScript::NecklaceButtonPressed(int index) {
         show(*necklace, necklaceSprite[std::size_t(index)]);
         return *necklace;
     });
-}
-
-void DressUpScript::CameraButtonPressed() {
-    if (!cameraButton->activeSelf() || LoadingScene::sceneLeaving()) return;
-    SceneObjects::setInteractable(*cameraButton, false);
-    cameraButton->setActive(false);
-    TaskComplete();
-    startCoroutine(NextScene());
 }
 
 void DressUpScript::FinalButtonPressed(int sceneNumber) {

@@ -49,9 +49,6 @@ class DressUpScript : public platform::Component {
     void DressButtonPressed(int index);
     void EaringsButtonPressed(int index);
     void NecklaceButtonPressed(int index);
-    // Stands in for the photo step until the camera is built: one press celebrates and brings
-    // the exit buttons in.
-    void CameraButtonPressed();
     void FinalButtonPressed(int sceneNumber);
 
     void validate(platform::FieldContext& ctx) const;
@@ -100,7 +97,6 @@ class DressUpScript : public platform::Component {
         s.op("DressButtonPressed", &DressUpScript::DressButtonPressed);
         s.op("EaringsButtonPressed", &DressUpScript::EaringsButtonPressed);
         s.op("NecklaceButtonPressed", &DressUpScript::NecklaceButtonPressed);
-        s.op("CameraButtonPressed", &DressUpScript::CameraButtonPressed);
         s.op("FinalButtonPressed", &DressUpScript::FinalButtonPressed);
     }
 };

@@ -1,0 +1,142 @@
+#include "photo/PhotoStore.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/Engine.hpp"
+
+namespace {
+
+std::string systemError(const char* what, const std::filesystem::path& file) {
+    return std::string("cannot ") + what + " \"" + file.string() + "\": " + std::strerror(errno);
+}
+
+// The temporary name does not match the photo names the counter looks for.
+std::filesystem::path temporaryName(const std::filesystem::path& file) {
+    return file.parent_path() / ("." + file.filename().string() + ".part");
+}
+
+bool writeAll(int fd, const std::vector<std::uint8_t>& bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        written += std::size_t(n);
+    }
+    return true;
+}
+
+// The rename itself reaches the disk only with its folder.
+void flushFolder(const std::filesystem::path& folder) {
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+bool writePhotoFile(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes,
+                    std::string& error) {
+    const std::filesystem::path temp = temporaryName(file);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = systemError("create", temp);
+        return false;
+    }
+    bool ok = writeAll(fd, bytes);
+    if (!ok) error = systemError("write", temp);
+    if (ok && ::fsync(fd) != 0) {
+        error = systemError("flush", temp);
+        ok = false;
+    }
+    if (::close(fd) != 0 && ok) {
+        error = systemError("close", temp);
+        ok = false;
+    }
+    if (ok && ::rename(temp.c_str(), file.c_str()) != 0) {
+        error = systemError("rename to", file);
+        ok = false;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    flushFolder(file.parent_path());
+    return true;
+}
+
+PhotoStore::PhotoStore(platform::Engine& engine) : engine_(engine) {
+    engine_.addStage(platform::FrameStage::Input, [this] { reportDone(); });
+    worker_ = std::thread([this] { work(); });
+}
+
+PhotoStore::~PhotoStore() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+    worker_.join();
+}
+
+void PhotoStore::store(platform::RgbImage image, platform::ImageFormat format,
+                       std::filesystem::path file) {
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back({std::move(image), format, std::move(file)});
+        ++pending_;
+    }
+    wake_.notify_one();
+}
+
+std::size_t PhotoStore::pending() const {
+    std::lock_guard lock(mutex_);
+    return pending_;
+}
+
+void PhotoStore::work() {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (jobs_.empty()) return;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        Done done{job.file, job.image.width, job.image.height, {}};
+        const auto bytes = platform::encodeImage(job.image, job.format, done.error);
+        if (!bytes.empty()) writePhotoFile(job.file, bytes, done.error);
+        std::lock_guard lock(mutex_);
+        done_.push_back(std::move(done));
+    }
+}
+
+void PhotoStore::reportDone() {
+    std::vector<Done> done;
+    {
+        std::lock_guard lock(mutex_);
+        done.swap(done_);
+        pending_ -= done.size();
+    }
+    for (const Done& d : done) {
+        if (!d.error.empty()) {
+            engine_.log().error("photo: " + d.error + "; the photo is not saved");
+            continue;
+        }
+        engine_.trace().record(
+            "photo", {{"file", d.file.string()}, {"width", d.width}, {"height", d.height}});
+    }
+}
+
+PhotoStore& photoStore() {
+    platform::Engine& engine = platform::Engine::current();
+    if (PhotoStore* store = engine.find<PhotoStore>()) return *store;
+    return engine.install(std::make_unique<PhotoStore>(engine));
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/render/Renderer.hpp"
+
+namespace platform {
+class Engine;
+}
+
+// Writes `bytes` to `file` so that the name never holds a half-written photo: the bytes go to a
+// hidden temporary file beside it, are flushed to the disk, and only then take the real name.
+// On failure nothing is left behind and `error` says what went wrong.
+bool writePhotoFile(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes,
+                    std::string& error);
+
+// Encodes and writes photos on a thread of its own, so no frame waits for the encoder. What
+// finished is reported on the main thread at the start of a frame: a `photo` trace record for a
+// file complete under its name, one error line for one that could not be written. An engine
+// service; the writes still queued when the engine goes are finished first.
+class PhotoStore {
+  public:
+    explicit PhotoStore(platform::Engine& engine);
+    ~PhotoStore();
+    PhotoStore(const PhotoStore&) = delete;
+    PhotoStore& operator=(const PhotoStore&) = delete;
+
+    void store(platform::RgbImage image, platform::ImageFormat format, std::filesystem::path file);
+    // Photos handed over and not yet reported.
+    [[nodiscard]] std::size_t pending() const;
+
+  private:
+    struct Job {
+        platform::RgbImage image;
+        platform::ImageFormat format;
+        std::filesystem::path file;
+    };
+    struct Done {
+        std::filesystem::path file;
+        int width = 0, height = 0;
+        std::string error;
+    };
+
+    void work();
+    void reportDone();
+
+    platform::Engine& engine_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> jobs_;
+    std::vector<Done> done_;
+    std::size_t pending_ = 0;
+    bool stopping_ = false;
+    std::thread worker_;
+};
+
+// The running engine's photo store, installed at its first use.
+[[nodiscard]] PhotoStore& photoStore();
