@@ -34,12 +34,12 @@ class PreferenceStore {
 
     // The other game holds the lock only for its own commit; a developer's sqlite3 shell may
     // hold it for longer.
-    static constexpr int kLockWaitMs = 5000;
+    static constexpr int defaultLockWaitMs = 5000;
 
     // Never null and never throws for a bad file; see above.
     [[nodiscard]] static std::unique_ptr<PreferenceStore> open(const std::filesystem::path& file,
                                                                Logger& logger,
-                                                               int lockWaitMs = kLockWaitMs);
+                                                               int lockWaitMs = defaultLockWaitMs);
     ~PreferenceStore();
     PreferenceStore(const PreferenceStore&) = delete;
     PreferenceStore& operator=(const PreferenceStore&) = delete;

@@ -75,7 +75,7 @@ class PreferenceStoreTest : public ::testing::Test {
     }
 
     [[nodiscard]] std::unique_ptr<PreferenceStore> open(
-        int lockWaitMs = PreferenceStore::kLockWaitMs) {
+        int lockWaitMs = PreferenceStore::defaultLockWaitMs) {
         return PreferenceStore::open(file, logger, lockWaitMs);
     }
 
