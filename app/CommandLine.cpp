@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -19,12 +20,15 @@ struct BadOption {
 };
 
 template <class T>
-T wholeNumber(std::string_view option, std::string_view text, T least) {
+T wholeNumber(std::string_view option, std::string_view text, T least,
+              T most = std::numeric_limits<T>::max()) {
     T v{};
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc{} || end != text.data() + text.size() || v < least)
-        throw BadOption{std::string(option) + ": " + inQuotes(text) +
-                        " is not a whole number of at least " + std::to_string(least)};
+    if (ec != std::errc{} || end != text.data() + text.size() || v < least || v > most)
+        throw BadOption{std::string(option) + ": " + inQuotes(text) + " is not a whole number " +
+                        (most == std::numeric_limits<T>::max()
+                             ? "of at least " + std::to_string(least)
+                             : "from " + std::to_string(least) + " to " + std::to_string(most))};
     return v;
 }
 
@@ -75,7 +79,8 @@ void parseInto(Options& o, std::span<const std::string_view> args) {
         } else if (arg == "--version") {
             flag(o.version);
         } else if (arg == "--fps") {
-            o.fps = wholeNumber<int>(arg, value("a number of frames per second"), 1);
+            o.fps =
+                wholeNumber<int>(arg, value("a number of frames per second"), 1, Options::maxFps);
         } else if (arg == "--data-dir") {
             o.dataDir = std::filesystem::path(value("a folder"));
         } else if (arg == "--network") {
@@ -140,7 +145,7 @@ std::string usage() {
     return R"(usage: glow-salon [options]
 
   --headless                   no window and no audio device; frames advance on a fixed step
-  --fps N                      frames per second of the headless step (default 60)
+  --fps N                      frames per second of the headless step, 1 to 1000 (default 60)
   --data-dir DIR               folder for preferences, the analytics log and photos
   --network online|offline|auto
                                what internet reachability reports (default auto: detected)

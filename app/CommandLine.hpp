@@ -15,6 +15,8 @@ namespace app {
 // What `glow-salon [options]` was asked to do; every option of the automation contract.
 struct Options {
     static constexpr int defaultFps = 60;
+    // A step of 1/1000 s is finer than anything the game times; more only makes `wait` endless.
+    static constexpr int maxFps = 1000;
 
     bool headless = false;
     int fps = defaultFps;

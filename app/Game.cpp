@@ -198,6 +198,11 @@ int runGame(const Options& options) {
         std::fprintf(stderr, "glow-salon: %s\n", error.c_str());
         return exitCouldNotStart;
     }
+    // Every text falls back on the bundled font, so a game without it could not show a word.
+    if (backend->assets().font(Assets::defaultFontPath, error).empty()) {
+        std::fprintf(stderr, "glow-salon: %s\n", error.c_str());
+        return exitCouldNotStart;
+    }
     AudioService& audio = installAudio(engine, {assets, options.headless});
     backend->setFocusListener([&audio](bool focused) { audio.pauseAll(!focused); });
     installPhysics(engine).setScreenToWorld(mainCameraScreenToWorld);
@@ -226,7 +231,9 @@ int runGame(const Options& options) {
         });
 
     // Headless frames step by a fixed 1/fps; windowed ones by the time that really passed, at
-    // most 60 a second (the software renderer has no vsync to hold it).
+    // most 60 a second (the software renderer has no vsync to hold it), and a hitch in a window
+    // advances game time by at most Clock::maxFrameTime.
+    engine.clock().setCapsFrameTime(!options.headless);
     const double fixedStep = 1.0 / options.fps;
     double ranSeconds = 0;
     Uint64 last = SDL_GetPerformanceCounter();

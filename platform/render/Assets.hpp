@@ -112,7 +112,7 @@ class Assets {
     // Empty sprite (and `error` naming the file and the problem) when it cannot be loaded.
     [[nodiscard]] Sprite sprite(std::string_view reference, std::string& error);
     [[nodiscard]] Font font(std::string_view reference, std::string& error);
-    // Comfortaa Regular; empty when the build did not bundle it.
+    // Comfortaa Regular, which every text falls back on; the game does not start without it.
     [[nodiscard]] Font defaultFont();
 
   private:

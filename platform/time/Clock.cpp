@@ -9,7 +9,9 @@ void Clock::beginFrame(double realDelta) {
     ++frame_;
     if (!(realDelta > 0)) realDelta = 0;  // also catches NaN
     realtime_ += realDelta;
-    unscaledDelta_ = suspended_ ? 0.0 : std::min(realDelta, maxFrameTime);
+    unscaledDelta_ = suspended_       ? 0.0
+                     : capsFrameTime_ ? std::min(realDelta, maxFrameTime)
+                                      : realDelta;
     delta_ = unscaledDelta_ * timeScale_;
     time_ += delta_;
 }

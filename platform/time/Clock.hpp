@@ -13,10 +13,14 @@ inline constexpr double timeEpsilon = 1e-6;
 // is 0 or the app is in the background; real time goes on.
 class Clock {
   public:
-    // A long hitch (a debugger break, a slow load) must not throw every tween to its end.
+    // In a window a long hitch (a debugger break, a slow load) must not throw every tween to its
+    // end, so game time advances at most this much a frame there; a fixed step (headless, any
+    // --fps) advances game time by the whole step.
     static constexpr double maxFrameTime = 1.0 / 3.0;
 
     void beginFrame(double realDelta);
+    // Caps the game time of a frame at maxFrameTime (windowed play) or not (fixed steps).
+    void setCapsFrameTime(bool caps) noexcept { capsFrameTime_ = caps; }
 
     [[nodiscard]] float deltaTime() const noexcept { return static_cast<float>(delta_); }
     [[nodiscard]] float unscaledDeltaTime() const noexcept {
@@ -48,6 +52,7 @@ class Clock {
     std::int64_t frame_ = -1;
     float timeScale_ = 1;
     bool suspended_ = false;
+    bool capsFrameTime_ = false;
     std::function<void(float)> timeScaleListener_;
 };
 

@@ -72,6 +72,10 @@ TEST_F(GameBinary, FailedExpectationsAndBadInputGiveTheirStatusAndMessage) {
         {"wait 1\nmark\nexpect trace sound\n", {}, 1, "test.script:3:"},
         {"wait 1\nfrobnicate now\n", {}, 2, "test.script:2:"},
         {"frames 1\n", {"--fps", "zero"}, 2, "--fps"},
+        {"wait 1\n",
+         {"--fps", "2147483647"},
+         2,
+         "--fps: \"2147483647\" is not a whole number from 1 to 1000"},
         {"frames 1\n", {"--scene", "Nowhere"}, 2, "Nowhere"},
         {"frames 1\n", {"--monkey", "lots"}, 2, "--monkey: \"lots\" is not a whole number"},
     };
@@ -124,6 +128,24 @@ TEST_F(GameBinary, FocusLostStopsGameTimeUntilItComesBack) {
     EXPECT_NEAR(focus[1]["time"].get<double>(), focus[0]["time"].get<double>(), 1e-9);
 }
 
+TEST_F(GameBinary, EveryHeadlessStepAdvancesGameAndRealTimeByOneOverFps) {
+    // The ads test scene leaves the time scale at 1; the start-up frame and three more run.
+    for (const int fps : {1, 2, 60, 1000}) {
+        const GameRun run = play("frames 3\npref-set Probe 1\n",
+                                 {"--fps", std::to_string(fps), "--scene", "Ads Test Scene"});
+        ASSERT_EQ(run.status, 0) << fps << run.output;
+        int probes = 0;
+        std::istringstream lines(run.trace);
+        for (std::string line; std::getline(lines, line);)
+            if (auto record = nlohmann::json::parse(line); record["key"] == "Probe") {
+                ++probes;
+                EXPECT_NEAR(record["time"].get<double>(), 4.0 / fps, 1e-9) << fps;
+                EXPECT_NEAR(record["real"].get<double>(), 4.0 / fps, 1e-9) << fps;
+            }
+        EXPECT_EQ(probes, 1) << run.trace;
+    }
+}
+
 TEST_F(GameBinary, AMonkeyRunPlaysTheGameAndTheSameSeedReplaysItExactly) {
     std::string traces[2];
     for (std::string& trace : traces) {
@@ -157,11 +179,15 @@ TEST_F(GameBinary, MaxSecondsEndsAHeadlessRunWithoutAScript) {
     EXPECT_THAT(trace, HasSubstr(R"("frame":119,)"));
 }
 
-TEST_F(GameBinary, BrokenSceneDataAtStartExitsWithStatus3AndTheLoadersMessage) {
-    // A copy of the game beside its own assets, the first scene's file broken.
+// A copy of the game beside its own assets, for breaking them.
+void copyGame(const TempDir& dir) {
     namespace fs = std::filesystem;
-    fs::copy(GLOW_BINARY, dir_ / "glow-salon");
-    fs::copy(GLOW_ASSET_DIR, dir_ / "assets", fs::copy_options::recursive);
+    fs::copy(GLOW_BINARY, dir / "glow-salon");
+    fs::copy(GLOW_ASSET_DIR, dir / "assets", fs::copy_options::recursive);
+}
+
+TEST_F(GameBinary, BrokenSceneDataAtStartExitsWithStatus3AndTheLoadersMessage) {
+    copyGame(dir_);
     writeFile(dir_ / "assets/scenes/main-menu.json",
               R"({"objects": [{"name": "Girl", "components": [{"type": "Mirror"}]}]})");
     const GameRun run =
@@ -170,6 +196,30 @@ TEST_F(GameBinary, BrokenSceneDataAtStartExitsWithStatus3AndTheLoadersMessage) {
     EXPECT_EQ(run.status, 3) << run.output;
     EXPECT_THAT(run.output, HasSubstr("main-menu.json: objects[0].components[0]"));
     EXPECT_THAT(run.output, HasSubstr("Mirror"));
+}
+
+TEST_F(GameBinary, AMissingOrBrokenFontStopsTheStartWithStatus3) {
+    struct Case {
+        const char* content;  // null: the file is gone
+        const char* message;
+    };
+    const Case cases[] = {
+        {nullptr, "missing asset file \"fonts/Comfortaa-Regular.ttf\""},
+        {"", "broken font \"fonts/Comfortaa-Regular.ttf\""},
+        {"OTTO garbage, not a font", "broken font \"fonts/Comfortaa-Regular.ttf\""},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        copyGame(dir);
+        const auto font = dir / "assets/fonts/Comfortaa-Regular.ttf";
+        std::filesystem::remove(font);
+        if (c.content) writeFile(font, c.content);
+        const GameRun run =
+            runCommand(gameCommand(dir / "glow-salon", {"--headless", "--max-seconds", "1",
+                                                        "--data-dir", (dir / "data").string()}));
+        EXPECT_EQ(run.status, 3) << c.message << run.output;
+        EXPECT_THAT(run.output, HasSubstr(c.message));
+    }
 }
 
 }  // namespace

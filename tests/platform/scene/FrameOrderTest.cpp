@@ -59,7 +59,8 @@ TEST_F(EngineTest, FrameRunsItsStagesInTheFixedOrder) {
     events = nullptr;
 }
 
-TEST_F(EngineTest, FrameTimeIsCappedAndTimeScaleIsTraced) {
+TEST_F(EngineTest, WindowedFrameTimeIsCappedAndTimeScaleIsTraced) {
+    clock().setCapsFrameTime(true);
     engine_.runFrame(5.0);
     EXPECT_NEAR(clock().deltaTime(), 1.0 / 3.0, 1e-6);
     EXPECT_NEAR(clock().realtime(), 5.0, 1e-9);
