@@ -291,12 +291,12 @@ void Monkey::begin(std::string description) {
 }
 
 double Monkey::controlWeight(const GameObject& object) const {
-    double weight = 1;
+    std::optional<double> weight;
     for (const auto& component : object.components())
         for (const std::string& operation : boundOperations(*component))
             for (const auto& [name, w] : settings_.operationWeights)
-                if (name == operation) weight = std::min(weight, w);
-    return weight;
+                if (name == operation) weight = weight ? std::min(*weight, w) : w;
+    return weight.value_or(1);
 }
 
 bool Monkey::onScreen(Vec2 p) const {

@@ -30,9 +30,10 @@ bool near(Vec2 a, Vec2 b, float r) {
 
 // What the pads call: counts, and the ways a game can go wrong.
 struct Salon : Component {
-    int presses = 0, quits = 0, scrubbed = 0;
+    int presses = 0, others = 0, quits = 0, scrubbed = 0;
 
     void Add() { ++presses; }
+    void Other() { ++others; }
     void Quit() { ++quits; }
     void Grumble() { log().error("the soap melted"); }
     void Throw() { throw std::runtime_error("the tap broke"); }
@@ -43,6 +44,7 @@ struct Salon : Component {
     static void describe(S& s) {
         s.field("presses", &Salon::presses);
         s.op("Add", &Salon::Add);
+        s.op("Other", &Salon::Other);
         s.op("Quit", &Salon::Quit);
         s.op("Grumble", &Salon::Grumble);
         s.op("Throw", &Salon::Throw);
@@ -234,6 +236,21 @@ TEST(Monkey, PlaysTheControlsAndDragsToolsOntoSpotsButNeverPressesAZeroWeightCon
     for (const char* kind : {"tap Pl", "double", "slide ", "drag S", "back", "wait ", "ad clo",
                              "ad rew", "online", "focus "})
         EXPECT_THAT(kinds, HasSubstr(kind));
+}
+
+TEST(Monkey, ControlsArePickedByTheWeightsOfTheOperationsTheyCall) {
+    // Play and Again call Add (weight 1 each); Side calls Other.
+    for (const double weight : {4.0, 0.25}) {
+        MonkeyPlay play(salonScene(", " + pad("Side", 4, -3, "Other")));
+        MonkeySettings s = settings(6, 1000);
+        s.operationWeights.emplace_back("Other", weight);
+        ASSERT_EQ(play.play(s).status, MonkeyOutcome::passed);
+        const Salon& salon = play.salon();
+        if (weight > 1)
+            EXPECT_GT(salon.others, salon.presses) << weight;
+        else
+            EXPECT_LT(salon.others * 2, salon.presses) << weight;
+    }
 }
 
 TEST(Monkey, AnUnexpectedErrorLogOrAnExceptionFailsTheRunAtItsEvent) {
