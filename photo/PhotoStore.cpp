@@ -71,7 +71,8 @@ bool writePhotoFile(const std::filesystem::path& file, const std::vector<std::ui
     return true;
 }
 
-PhotoStore::PhotoStore(platform::Engine& engine) : engine_(engine) {
+PhotoStore::PhotoStore(platform::Engine& engine, bool waitForFiles)
+    : engine_(engine), waitForFiles_(waitForFiles) {
     engine_.addStage(platform::FrameStage::Input, [this] { reportDone(); });
     worker_ = std::thread([this] { work(); });
 }
@@ -113,15 +114,19 @@ void PhotoStore::work() {
         Done done{job.file, job.image.width, job.image.height, {}};
         const auto bytes = platform::encodeImage(job.image, job.format, done.error);
         if (!bytes.empty()) writePhotoFile(job.file, bytes, done.error);
-        std::lock_guard lock(mutex_);
-        done_.push_back(std::move(done));
+        {
+            std::lock_guard lock(mutex_);
+            done_.push_back(std::move(done));
+        }
+        finished_.notify_one();
     }
 }
 
 void PhotoStore::reportDone() {
     std::vector<Done> done;
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
+        if (waitForFiles_) finished_.wait(lock, [this] { return done_.size() == pending_; });
         done.swap(done_);
         pending_ -= done.size();
     }
@@ -138,5 +143,6 @@ void PhotoStore::reportDone() {
 PhotoStore& photoStore() {
     platform::Engine& engine = platform::Engine::current();
     if (PhotoStore* store = engine.find<PhotoStore>()) return *store;
-    return engine.install(std::make_unique<PhotoStore>(engine));
+    const platform::Renderer* renderer = platform::renderer();
+    return engine.install(std::make_unique<PhotoStore>(engine, !renderer || renderer->headless()));
 }

@@ -25,9 +25,12 @@ bool writePhotoFile(const std::filesystem::path& file, const std::vector<std::ui
 // finished is reported on the main thread at the start of a frame: a `photo` trace record for a
 // file complete under its name, one error line for one that could not be written. An engine
 // service; the writes still queued when the engine goes are finished first.
+//
+// Headless frames run on virtual time, faster than any encoder: there the frame after a photo
+// waits for its file, so a scripted run and its trace come out the same every time.
 class PhotoStore {
   public:
-    explicit PhotoStore(platform::Engine& engine);
+    PhotoStore(platform::Engine& engine, bool waitForFiles);
     ~PhotoStore();
     PhotoStore(const PhotoStore&) = delete;
     PhotoStore& operator=(const PhotoStore&) = delete;
@@ -53,11 +56,12 @@ class PhotoStore {
 
     platform::Engine& engine_;
     mutable std::mutex mutex_;
-    std::condition_variable wake_;
+    std::condition_variable wake_, finished_;
     std::deque<Job> jobs_;
     std::vector<Done> done_;
     std::size_t pending_ = 0;
     bool stopping_ = false;
+    bool waitForFiles_;
     std::thread worker_;
 };
 
