@@ -5,6 +5,7 @@
 #include "monetisation/AdsScript.hpp"
 #include "monetisation/ConcentAndPolicy.hpp"
 #include "monetisation/MobAdsNetwork.hpp"
+#include "monetisation/RewardedVideoScript.hpp"
 #include "platform/scene/ComponentRegistry.hpp"
 
 void registerMonetisationTypes(platform::ComponentRegistry& registry) {
@@ -12,6 +13,7 @@ void registerMonetisationTypes(platform::ComponentRegistry& registry) {
     registry.add<AdsScript>();
     registry.add<ConcentAndPolicy>();
     registry.add<AdsCallingScript>();
+    registry.add<RewardedVideoScript>();
     // The loading screen's banner and half-way interstitial go through the scene's wrapper.
     LoadingScene::ads.showBanner = [] {
         if (MobAdsNetwork* w = MobAdsNetwork::instance.get()) w->showBanner();
