@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include "platform/Engine.hpp"
@@ -91,6 +94,72 @@ void recolour(SDL_Surface* s, const SpriteReference& ref, bool swapPixels) {
     SDL_UnlockSurface(s);
 }
 
+// The value of attribute `name` in an element's opening tag, empty when it has none.
+std::string_view attribute(std::string_view tag, std::string_view name) {
+    for (std::size_t at = tag.find(name); at != std::string_view::npos;
+         at = tag.find(name, at + 1)) {
+        const std::size_t eq = at + name.size();
+        if (!std::isspace(static_cast<unsigned char>(tag[at - 1])) || eq + 1 >= tag.size() ||
+            tag[eq] != '=' || (tag[eq + 1] != '"' && tag[eq + 1] != '\''))
+            continue;
+        const std::size_t end = tag.find(tag[eq + 1], eq + 2);
+        if (end == std::string_view::npos) return {};
+        return tag.substr(eq + 2, end - eq - 2);
+    }
+    return {};
+}
+
+// A length in pixels at 96 per inch, as the rasteriser reads it; 0 when unreadable or relative.
+double pixelLength(std::string_view text) {
+    const std::string owned(text);
+    char* end = nullptr;
+    const double v = std::strtod(owned.c_str(), &end);
+    const std::string_view unit = std::string_view(end);
+    static constexpr std::pair<std::string_view, double> units[] = {
+        {"", 1},           {"px", 1},         {"pt", 96.0 / 72}, {"pc", 16},
+        {"mm", 96 / 25.4}, {"cm", 96 / 2.54}, {"in", 96}};
+    if (end == owned.c_str() || !std::isfinite(v) || v <= 0) return 0;
+    for (const auto& [name, factor] : units)
+        if (unit == name) return v * factor;
+    return 0;
+}
+
+// The pixel size the root element declares (width and height, else its viewBox); false when it
+// declares none, so its size would come from its shapes and could be anything.
+bool declaredSize(std::string_view svg, std::string_view lowered, double& width, double& height) {
+    const std::size_t open = lowered.find("<svg");
+    const std::size_t close = svg.find('>', open);
+    const std::string_view tag =
+        svg.substr(open, close == std::string_view::npos ? svg.npos : close - open);
+    width = pixelLength(attribute(tag, "width"));
+    height = pixelLength(attribute(tag, "height"));
+    if (width > 0 && height > 0) return true;
+    const std::string box(attribute(tag, "viewBox"));
+    double x = 0, y = 0;
+    return std::sscanf(box.c_str(), "%lf%*[ ,]%lf%*[ ,]%lf%*[ ,]%lf", &x, &y, &width, &height) ==
+               4 &&
+           std::isfinite(width) && std::isfinite(height) && width > 0 && height > 0;
+}
+
+// Drawing elements of the art; each costs a pass over its area at every raster.
+std::size_t shapeCount(std::string_view lowered) {
+    std::size_t count = 0;
+    for (std::size_t at = lowered.find('<'); at != std::string_view::npos;
+         at = lowered.find('<', at + 1))
+        for (std::string_view shape :
+             {"path", "rect", "circle", "ellipse", "line", "polyline", "polygon"}) {
+            const std::size_t after = at + 1 + shape.size();
+            if (lowered.substr(at + 1, shape.size()) == shape &&
+                (after >= lowered.size() ||
+                 std::isspace(static_cast<unsigned char>(lowered[after])) ||
+                 lowered[after] == '/' || lowered[after] == '>')) {
+                ++count;
+                break;
+            }
+        }
+    return count;
+}
+
 SDL_Surface* loadSvg(const std::string& svg, int width, int height) {
     SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
     SDL_Surface* s = width > 0 ? IMG_LoadSizedSVG_RW(rw, width, height) : IMG_LoadSVG_RW(rw);
@@ -155,7 +224,7 @@ SpriteData::~SpriteData() {
 
 SDL_Surface* SpriteData::rasterize(int w, int h) const {
     if (!vector) return nullptr;
-    SDL_Surface* s = loadSvg(svg, w, h);
+    SDL_Surface* s = loadSvg(svg, std::clamp(w, 1, maxSvgSide), std::clamp(h, 1, maxSvgSide));
     recolour(s, source, false);
     return s;
 }
@@ -232,13 +301,33 @@ Sprite Assets::sprite(std::string_view reference, std::string& error) {
             return {};
         }
         // SDL_image leaks its parse of a file that is no SVG at all, so that is caught here.
-        if (lower(text).find("<svg") == std::string::npos) {
+        const std::string lowered = lower(text);
+        if (lowered.find("<svg") == std::string::npos) {
             error = "broken SVG \"" + ref.path + "\": no <svg> element";
+            return {};
+        }
+        // Art is rasterised whole at every size it is drawn at, so its cost is bounded here.
+        double width = 0, height = 0;
+        if (!declaredSize(text, lowered, width, height)) {
+            error = "SVG \"" + ref.path +
+                    "\": the <svg> element declares no size (width and height, or a viewBox)";
+            return {};
+        }
+        if (width > SpriteData::maxSvgSide || height > SpriteData::maxSvgSide) {
+            error = "SVG \"" + ref.path + "\" is " + std::to_string(std::lround(width)) + " x " +
+                    std::to_string(std::lround(height)) + " pixels; at most " +
+                    std::to_string(SpriteData::maxSvgSide) + " a side is allowed";
+            return {};
+        }
+        if (const std::size_t shapes = shapeCount(lowered); shapes > SpriteData::maxSvgShapes) {
+            error = "SVG \"" + ref.path + "\" has " + std::to_string(shapes) + " shapes; at most " +
+                    std::to_string(SpriteData::maxSvgShapes) + " are allowed";
             return {};
         }
         data->vector = true;
         data->svg = substitute(std::move(text), ref.swaps);
-        SDL_Surface* probe = loadSvg(data->svg, 0, 0);
+        SDL_Surface* probe = loadSvg(data->svg, static_cast<int>(std::ceil(width)),
+                                     static_cast<int>(std::ceil(height)));
         if (!probe) {
             error = "broken SVG \"" + ref.path + "\": " + SDL_GetError();
             return {};

@@ -34,6 +34,11 @@ struct SpriteReference {
 // Loaded art. Vector art keeps its (palette-substituted) SVG source and is rasterised by the
 // renderer at the size it is drawn; raster art and sprites made from pixels keep a surface.
 struct SpriteData {
+    // Limits of vector art: a raster of 4096 x 4096 is 64 MB, and the richest art of the game
+    // has under a hundred shapes.
+    static constexpr int maxSvgSide = 4096;
+    static constexpr std::size_t maxSvgShapes = 1000;
+
     std::string reference;  // as written in the scene; empty for sprites made from pixels
     SpriteReference source;
     bool vector = false;

@@ -51,6 +51,47 @@ TEST_F(AssetFields, BadSpriteReferencesGiveAnErrorNamingTheFile) {
     EXPECT_NE(ctx.errors().at(0).find("fonts/None.ttf"), std::string::npos);
 }
 
+TEST_F(AssetFields, VectorArtIsHeldToASizeAndAShapeCount) {
+    std::string manyShapes = R"(<svg width="100" height="100">)";
+    for (int i = 0; i < 1001; ++i) manyShapes += R"(<rect width="100" height="100"/>)";
+    manyShapes += "</svg>";
+    struct Case {
+        std::string svg;
+        const char* error;  // empty: loads, at this size
+        Vec2 size;
+    };
+    const Case cases[] = {
+        {R"(<svg width="30000" height="30000"/>)",
+         "SVG \"art.svg\" is 30000 x 30000 pixels; at most 4096 a side is allowed",
+         {}},
+        {R"(<svg width="50in" height="1in"/>)",
+         "SVG \"art.svg\" is 4800 x 96 pixels; at most 4096 a side is allowed",
+         {}},
+        {R"(<svg viewBox="0 0 9000 10"/>)", "is 9000 x 10 pixels", {}},
+        {R"(<svg><path d="M0 0 L 90000 90000"/></svg>)",
+         "SVG \"art.svg\": the <svg> element declares no size (width and height, or a viewBox)",
+         {}},
+        {manyShapes, "SVG \"art.svg\" has 1001 shapes; at most 1000 are allowed", {}},
+        {R"(<svg stroke-width="3" viewBox="0,0,4096,20"><rect width="9" height="9"/></svg>)",
+         "",
+         {4096, 20}},
+        {R"(<svg width="96px" height="1in"/>)", "", {96, 96}},
+    };
+    for (const Case& c : cases) {
+        Assets local(dir_.path());
+        writeFile(dir_ / "art.svg", c.svg);
+        std::string error;
+        const Sprite sprite = local.sprite("art.svg", error);
+        if (*c.error) {
+            EXPECT_TRUE(sprite.empty()) << c.error;
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        } else {
+            ASSERT_FALSE(sprite.empty()) << c.svg.substr(0, 80) << ": " << error;
+            EXPECT_EQ(sprite.pixelSize(), c.size) << c.svg.substr(0, 80);
+        }
+    }
+}
+
 TEST_F(AssetFields, SpritesAndFontsLoadOnceAndNullMeansNone) {
     FieldContext ctx;
     Sprite a, b;
