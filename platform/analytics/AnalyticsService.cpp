@@ -60,6 +60,7 @@ EventLogAnalytics::~EventLogAnalytics() {
 }
 
 void EventLogAnalytics::queue(std::string_view name, const AnalyticsParameters& parameters) {
+    if (refused_) return;
     nlohmann::ordered_json line = {
         {"event", name}, {"params", toJson(parameters)}, {"time", clock_()}};
     // Invalid UTF-8 from a caller is replaced rather than losing the event.
@@ -68,10 +69,20 @@ void EventLogAnalytics::queue(std::string_view name, const AnalyticsParameters& 
 
 bool EventLogAnalytics::open() {
     if (fd_ >= 0) return true;
+    if (refused_) return false;
     const bool existed = std::filesystem::exists(file_);
-    fd_ = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // Not blocking: opening a FIFO for writing would wait for a reader forever.
+    fd_ = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd_ < 0 && (errno == ENXIO || errno == EISDIR)) {
+        refuse();
+        return false;
+    }
     if (fd_ < 0) {
         fail("cannot open");
+        return false;
+    }
+    if (struct stat kind{}; ::fstat(fd_, &kind) == 0 && !S_ISREG(kind.st_mode)) {
+        refuse();
         return false;
     }
     if (!existed) syncDirectory(file_.parent_path());
@@ -100,6 +111,15 @@ void EventLogAnalytics::fail(const char* what) {
                std::strerror(errno) + "; " + std::to_string(pending_.size()) +
                " event(s) kept for the next flush");
     close();
+}
+
+void EventLogAnalytics::refuse() {
+    log_.error("analytics: " + file_.string() + " is not a regular file; " +
+               std::to_string(pending_.size()) +
+               " event(s) dropped and no events are logged this run");
+    close();
+    pending_.clear();
+    refused_ = true;
 }
 
 void EventLogAnalytics::send() {
@@ -140,6 +160,11 @@ bool isFlat(const nlohmann::json& params) {
 
 std::vector<AnalyticsRecord> readAnalyticsLog(const std::filesystem::path& file, Logger& log) {
     std::vector<AnalyticsRecord> out;
+    if (std::error_code ec;
+        std::filesystem::exists(file, ec) && !std::filesystem::is_regular_file(file, ec)) {
+        log.warning("analytics: " + file.string() + " is not a regular file; no records read");
+        return out;
+    }
     std::ifstream in(file, std::ios::binary);
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {

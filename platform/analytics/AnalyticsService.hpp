@@ -64,7 +64,8 @@ struct AnalyticsRecord {
 // The backend of the desktop and headless builds: events queue in memory and each flush
 // appends them to a JSON Lines file, one {"event","params","time"} object a line, then fsyncs
 // it. A crash can leave at most a torn last line; the next run starts its first write on a
-// fresh line, and readAnalyticsLog skips such a line with a warning.
+// fresh line, and readAnalyticsLog skips such a line with a warning. A name taken by a FIFO,
+// a folder or a device is refused with one error line; the game then goes on without the log.
 class EventLogAnalytics final : public AnalyticsService {
   public:
     using WallClock = std::function<double()>;
@@ -84,6 +85,7 @@ class EventLogAnalytics final : public AnalyticsService {
     bool open();
     void close() noexcept;
     void fail(const char* what);
+    void refuse();
 
     std::filesystem::path file_;
     Logger& log_;
@@ -91,11 +93,12 @@ class EventLogAnalytics final : public AnalyticsService {
     std::vector<std::string> pending_;  // whole lines, newline included
     int fd_ = -1;
     bool needsNewline_ = false;  // the file ends in a torn line
+    bool refused_ = false;       // the name is taken by something that is no file
 };
 
 // The records of an analytics log in order. Lines that are not a whole record (a torn last
 // line after a crash, anything damaged) are skipped, each with a warning naming the file and
-// the line. A missing file has no records.
+// the line. A missing file, or a name taken by something that is no file, has no records.
 [[nodiscard]] std::vector<AnalyticsRecord> readAnalyticsLog(const std::filesystem::path& file,
                                                             Logger& log);
 

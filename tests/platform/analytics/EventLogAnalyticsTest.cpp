@@ -1,4 +1,7 @@
 #include <gmock/gmock.h>
+#include <sys/stat.h>
+
+#include <functional>
 
 #include "platform/analytics/AnalyticsService.hpp"
 #include "platform/automation/TraceRecorder.hpp"
@@ -118,6 +121,33 @@ TEST_F(EventLogAnalyticsTest, UnwritableLogKeepsEventsForTheNextFlush) {
     analytics->flush();
     EXPECT_EQ(analytics->queued(), 0u);
     EXPECT_THAT(events(file), ElementsAre("MainMenu"));
+}
+
+TEST_F(EventLogAnalyticsTest, ALogNameTakenByNoFileIsRefusedOnceAndTheGameGoesOn) {
+    namespace fs = std::filesystem;
+    const std::function<void(const fs::path&)> takers[] = {
+        [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+        [](const fs::path& p) { fs::create_directory(p); },
+        [](const fs::path& p) { fs::create_symlink("/dev/null", p); },
+    };
+    for (const auto& take : takers) {
+        const TempDir here;
+        const auto file = here / "analytics.jsonl";
+        take(file);
+        logs.clear();
+        auto analytics = service(file);
+        analytics->customEvent("MainMenu", {});
+        analytics->flush();  // a FIFO used to block here for a reader
+        analytics->customEvent("GamePlay", {});
+        analytics->flush();
+        EXPECT_EQ(analytics->queued(), 0u);
+        ASSERT_EQ(logs.size(), 1u) << file;
+        EXPECT_EQ(logs[0], "error: analytics: " + file.string() +
+                               " is not a regular file; 1 event(s) dropped and no events are "
+                               "logged this run");
+        EXPECT_TRUE(readAnalyticsLog(file, log).empty());
+        EXPECT_THAT(logs.back(), HasSubstr("is not a regular file; no records read"));
+    }
 }
 
 }  // namespace
