@@ -3,6 +3,8 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "platform/Engine.hpp"
 
@@ -118,10 +120,47 @@ void PhysicsService::buildFixture(Entry& e, const ColliderShape& shape) {
     e.fixture = e.body->CreateFixture(&def);
 }
 
+namespace {
+
+// The game's world spans a few units; far beyond this Box2D's bounding boxes overflow.
+constexpr float maxPlacement = 1e6f;
+
+bool placeable(const ColliderShape& s) {
+    const auto fits = [](float v) { return std::isfinite(v) && std::abs(v) <= maxPlacement; };
+    return fits(s.position.x) && fits(s.position.y) && fits(s.angle) && fits(s.localCenter.x) &&
+           fits(s.localCenter.y) && fits(s.halfSize.x) && fits(s.halfSize.y) && fits(s.radius);
+}
+
+std::string pathOf(const GameObject& object) {
+    std::string path = object.name();
+    for (const GameObject* p = object.parent(); p; p = p->parent()) path = p->name() + "/" + path;
+    return path;
+}
+
+}  // namespace
+
 void PhysicsService::sync(std::uint32_t slot) {
     Entry& e = entries_[slot];
     const Collider2D& c = *e.collider;
     const ColliderShape s = c.worldShape();
+    // A collider scaled or moved out of any sane world (a huge scale in a scene file) stays out
+    // of contacts until it comes back, with one error line naming it.
+    if (!placeable(s)) {
+        if (!e.outside)
+            engine().log().error("physics: " + pathOf(c.gameObject()) +
+                                 ": the collider is placed at (" + std::to_string(s.position.x) +
+                                 ", " + std::to_string(s.position.y) + ") with half size (" +
+                                 std::to_string(std::max(s.halfSize.x, s.radius)) + ", " +
+                                 std::to_string(std::max(s.halfSize.y, s.radius)) +
+                                 "), outside the physics world of +-1e6 units; it takes no part "
+                                 "in contacts");
+        e.outside = true;
+        if (e.body) world_->DestroyBody(e.body);
+        e.body = nullptr;
+        e.fixture = nullptr;
+        return;
+    }
+    e.outside = false;
     if (!e.body || c.isTrigger != e.trigger) {
         e.trigger = c.isTrigger;
         buildBody(slot, s);

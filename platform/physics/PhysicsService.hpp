@@ -69,6 +69,7 @@ class PhysicsService {
         b2Fixture* fixture = nullptr;
         ColliderShape placed;
         bool trigger = false;
+        bool outside = false;  // placed beyond the physics world, so it has no body
     };
     struct Pair {
         Ref<Collider2D> a, b;  // a registered first

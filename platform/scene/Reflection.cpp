@@ -3,9 +3,11 @@
 #include <cxxabi.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace platform {
 
@@ -94,6 +96,16 @@ std::string formatFloat(float v) {
     return ec == std::errc{} ? std::string(buf, end) : std::to_string(v);
 }
 
+// A JSON number as a float; false for one beyond the float range, which would read as infinity.
+bool toFloat(const Json& json, float& out) {
+    const double v = json.get<double>();
+    if (!(std::abs(v) <= std::numeric_limits<float>::max())) return false;
+    out = static_cast<float>(v);
+    return true;
+}
+
+constexpr const char* outOfFloatRange = "number out of range (at most 3.4e38 either way)";
+
 bool loadFloats(const Json& json, FieldContext& ctx, float* out, std::size_t minCount,
                 std::size_t maxCount, const char* keys, const char* what) {
     if (json.is_array()) {
@@ -107,7 +119,10 @@ bool loadFloats(const Json& json, FieldContext& ctx, float* out, std::size_t min
                           " is not a number");
                 return false;
             }
-            out[i] = json[i].get<float>();
+            if (!toFloat(json[i], out[i])) {
+                ctx.error(std::string("entry ") + std::to_string(i) + ": " + outOfFloatRange);
+                return false;
+            }
         }
         return true;
     }
@@ -118,7 +133,10 @@ bool loadFloats(const Json& json, FieldContext& ctx, float* out, std::size_t min
                 ctx.error(std::string("expected ") + what + "; bad entry \"" + key + "\"");
                 return false;
             }
-            out[slot - keys] = value.get<float>();
+            if (!toFloat(value, out[slot - keys])) {
+                ctx.error("entry \"" + key + "\": " + outOfFloatRange);
+                return false;
+            }
         }
         return true;
     }
@@ -177,7 +195,10 @@ bool FieldTraits<float>::load(float& out, const Json& json, FieldContext& ctx) {
         ctx.error("expected a number");
         return false;
     }
-    out = json.get<float>();
+    if (!toFloat(json, out)) {
+        ctx.error(outOfFloatRange);
+        return false;
+    }
     return true;
 }
 

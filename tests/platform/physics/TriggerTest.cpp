@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <cmath>
+#include <limits>
+
 #include "platform/physics/BoxCollider2D.hpp"
 #include "platform/physics/CircleCollider2D.hpp"
 #include "platform/physics/PhysicsService.hpp"
@@ -9,6 +12,7 @@ namespace platform::test {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 EventLog* events = nullptr;
@@ -109,6 +113,52 @@ TEST_F(TriggerTest, AColliderGoingAwayEndsItsOverlapsAtOnce) {
         EXPECT_THAT(take(), IsEmpty());
         EXPECT_EQ(physics_.overlapCount(), 0u);
         for (GameObject* root : world().roots()) world().destroy(*root);
+        frames(1);
+        take();
+    }
+}
+
+TEST_F(TriggerTest, AColliderPlacedBeyondTheWorldIsLeftOutWithOneErrorUntilItComesBack) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        Vec3 position, scale, parentScale;
+    };
+    const Case cases[] = {
+        {"a huge scale", {0, 0}, {1e38f, 1e38f, 1}, {1, 1, 1}},
+        {"a huge scale under a scaled parent", {0, 0}, {1e38f, 1e38f, 1}, {10, 10, 1}},
+        {"far away", {1e30f, 0}, {1, 1, 1}, {1, 1, 1}},
+        {"an infinite place", {inf, 0}, {1, 1, 1}, {1, 1, 1}},
+        {"no number", {std::nanf(""), 0}, {1, 1, 1}, {1, 1, 1}},
+    };
+    std::vector<std::string> errors;
+    engine_.log().addListener([&](LogLevel level, std::string_view text) {
+        if (level == LogLevel::Error) errors.emplace_back(text);
+    });
+    for (const Case& c : cases) {
+        errors.clear();
+        GameObject& girl = world().createObject("Girl");
+        girl.transform().setLocalScale(c.parentScale);
+        BoxCollider2D& face = object("Face", {0, 0}, true);
+        face.transform().setParent(&girl.transform(), false);
+        face.transform().setLocalPosition(c.position);
+        face.transform().setLocalScale(c.scale);
+        object("soap", {0, 0}, false);
+        frames(3);
+        EXPECT_THAT(takeWithoutFrames(), IsEmpty()) << c.what;
+        ASSERT_EQ(errors.size(), 1u) << c.what;
+        EXPECT_THAT(errors[0], HasSubstr("physics: Girl/Face: the collider is placed at ("))
+            << c.what;
+        EXPECT_THAT(errors[0], HasSubstr("outside the physics world")) << c.what;
+
+        face.transform().setLocalPosition({});
+        face.transform().setLocalScale({1, 1, 1});
+        girl.transform().setLocalScale({1, 1, 1});
+        frames(1);
+        EXPECT_THAT(takeWithoutFrames(), ElementsAre("Face.Stay(soap)", "soap.Stay(Face)"))
+            << c.what;
+        world().destroy(girl);
+        world().destroy(*world().find("soap"));
         frames(1);
         take();
     }

@@ -145,6 +145,7 @@ TEST_F(Reflection, BadValuesAreRejectedWithPathAndReasonAndLeaveTheFieldAlone) {
         {"count", "1.5", "components[0].count: expected a whole number"},
         {"count", "9999999999", "out of range"},
         {"speed", "\"fast\"", "expected a number"},
+        {"speed", "-4e38", "components[0].speed: number out of range (at most 3.4e38 either way)"},
         {"offset", "[1, 2, 3]", "expected a 2D vector"},
         {"target", "{\"w\": 1}", "bad entry \"w\""},
         {"tint", "\"red\"", "expected a colour"},
