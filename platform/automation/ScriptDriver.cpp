@@ -203,8 +203,16 @@ ScriptDriver::Failure ScriptDriver::runWhile(const Command& c) {
         if (round == c.count)
             return fail(c, "while " + c.condition->text + " still held after " +
                                std::to_string(c.count) + " rounds; seen: " + check.seen);
+        const std::int64_t framesBefore = input_.framesRun();
         for (const Command& inner : c.body)
             if (auto failure = execute(inner)) return failure;
+        if (input_.framesRun() != framesBefore)
+            framelessRounds_ = 0;
+        else if (++framelessRounds_ > maxFramelessRounds)
+            return fail(c, "while " + c.condition->text + ": " +
+                               std::to_string(maxFramelessRounds) +
+                               " rounds in a row ran no frames, so the game could not change; "
+                               "its body needs a command that runs frames");
     }
 }
 

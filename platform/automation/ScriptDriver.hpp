@@ -65,6 +65,11 @@ class ScriptDriver {
     bool startUpPending_ = false;
     std::size_t traceMark_ = 0;
     std::int64_t commandStart_ = 0;  // input_.framesRun() when the command began
+    // `while` rounds since a frame last ran: the game cannot change between frames, so a loop
+    // going on this long without one would spin until its limit, deaf to --max-seconds and
+    // SIGTERM.
+    static constexpr int maxFramelessRounds = 100000;
+    int framelessRounds_ = 0;
 };
 
 }  // namespace platform

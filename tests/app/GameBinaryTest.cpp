@@ -77,6 +77,16 @@ TEST_F(GameBinary, FailedExpectationsAndBadInputGiveTheirStatusAndMessage) {
          2,
          "--fps: \"2147483647\" is not a whole number from 1 to 1000"},
         {"frames 1\n", {"--scene", "Nowhere"}, 2, "Nowhere"},
+        // Rounds that run no frames end the loop long before its limit.
+        {"while not scene x 2147483647\nframes 0\nend\n",
+         {},
+         1,
+         "test.script:1: while not scene x: 100000 rounds in a row ran no frames"},
+        {"while not scene x 2147483647\nwhile not scene y 2147483647\nend\nend\n",
+         {},
+         1,
+         "test.script:2: while not scene y: 100000 rounds in a row ran no frames"},
+        {"wait 100000\n", {"--max-seconds", "2"}, 0, ""},
         {"frames 1\n", {"--monkey", "lots"}, 2, "--monkey: \"lots\" is not a whole number"},
     };
     for (const Case& c : cases) {
