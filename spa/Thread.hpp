@@ -52,7 +52,8 @@ class AttacherObjects : public platform::Component {
         s.field("endingMovingPoint", &AttacherObjects::endingMovingPoint, platform::required);
         s.field("threadTemplate", &AttacherObjects::threadTemplate,
                 platform::required.with<ThreadRenderer>("a ThreadRenderer")
-                    .with<platform::LineRenderer>("a LineRenderer"));
+                    .with<platform::LineRenderer>("a LineRenderer")
+                    .copiedAtRunTime());
         s.field("threadMaterial", &AttacherObjects::threadMaterial);
         s.field("threadColor", &AttacherObjects::threadColor);
         s.field("threadWidth", &AttacherObjects::threadWidth);

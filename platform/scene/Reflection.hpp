@@ -249,6 +249,15 @@ struct FieldRules {
     std::optional<double> min{}, max{};
     bool minExclusive = false;
     std::array<Carry, 2> carries{};
+    // The referenced object is a template the component copies at run time: the loader refuses
+    // a template that would, through such fields, copy itself again without end.
+    bool copied = false;
+
+    [[nodiscard]] FieldRules copiedAtRunTime() const {
+        FieldRules r = *this;
+        r.copied = true;
+        return r;
+    }
 
     [[nodiscard]] static FieldRules limits(std::optional<double> min, bool exclusive) {
         FieldRules r;

@@ -1,5 +1,6 @@
 #include "platform/scene/SceneLoader.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <optional>
 #include <set>
@@ -97,6 +98,7 @@ class SceneReader final : public FieldContext {
                     std::vector<GameObject*>* roots, int depth);
     void readComponents(const Json& list, GameObject& object);
     void loadFields(Pending& p);
+    void checkCopyCycles(const Component& component);
 
     World& world_;
     const ComponentRegistry& registry_;
@@ -157,6 +159,52 @@ void SceneReader::read(const Json& document) {
         if (!p.fieldsLoaded) continue;  // its limits would only repeat the problems above
         Scope scope(*this, p.where);
         p.component->type().validate(*p.component, *this);
+        checkCopyCycles(*p.component);
+    }
+}
+
+namespace {
+
+bool isWithin(const GameObject& object, const GameObject& root) {
+    for (const GameObject* o = &object; o; o = o->parent())
+        if (o == &root) return true;
+    return false;
+}
+
+// Whether copying `original` copies `copier` along, directly or through the templates that the
+// copied objects copy in turn.
+bool copiesAlong(const GameObject& original, const GameObject& copier,
+                 std::vector<const GameObject*>& seen) {
+    if (std::find(seen.begin(), seen.end(), &original) != seen.end()) return false;
+    seen.push_back(&original);
+    if (isWithin(copier, original)) return true;
+    std::vector<const GameObject*> stack{&original};
+    while (!stack.empty()) {
+        const GameObject* o = stack.back();
+        stack.pop_back();
+        for (std::size_t i = 0; i < o->childCount(); ++i) stack.push_back(o->child(i));
+        for (const Component* c : o->getComponents<Component>())
+            for (const FieldInfo& f : c->type().fields())
+                if (f.rules.copied)
+                    if (const GameObject* next = f.referenced(c, std::nullopt);
+                        next && copiesAlong(*next, copier, seen))
+                        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// A copy that copies its own template again would never end.
+void SceneReader::checkCopyCycles(const Component& component) {
+    for (const FieldInfo& f : component.type().fields()) {
+        if (!f.rules.copied) continue;
+        const GameObject* original = f.referenced(&component, std::nullopt);
+        std::vector<const GameObject*> seen;
+        if (!original || !copiesAlong(*original, component.gameObject(), seen)) continue;
+        Scope scope(*this, "." + f.name);
+        error("copying \"" + original->name() + "\" copies this " + component.type().name() +
+              " again, so the copies would never end");
     }
 }
 

@@ -39,6 +39,7 @@ struct FieldTraits<test::Clip> {
 namespace platform::test {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -99,6 +100,15 @@ struct Shelf : Component {
         s.field("sizes", &Shelf::sizes, platform::atLeast(2));
         s.field("speed", &Shelf::speed, platform::above(0));
         s.field("busy", &Shelf::busy, platform::state);
+    }
+};
+
+// Makes copies of a template at run time, as the spa's hose does.
+struct Spawner : Component {
+    Ref<GameObject> original;
+    template <class S>
+    static void describe(S& s) {
+        s.field("original", &Spawner::original, FieldRules{}.copiedAtRunTime());
     }
 };
 
@@ -303,6 +313,44 @@ TEST_F(SceneFiles, FieldRulesAreCheckedWithTheFieldsName) {
     };
     for (const auto& c : cases) {
         EXPECT_THAT(load(scene(c.fields)), ElementsAre(HasSubstr(c.message))) << c.fields;
+        world().clear();
+    }
+}
+
+// A template that copies itself, directly or through another, is refused: its first copy would
+// copy it again without end. Copying a template from outside, or one that copies another, is
+// fine.
+TEST_F(SceneFiles, TemplatesThatCopyThemselvesAreRefused) {
+    engine_.registry().add<Spawner>();
+    const struct {
+        const char* what;
+        const char* json;
+        const char* message;  // none: the file loads
+    } cases[] = {
+        {"itself",
+         R"({"templates": [{"name": "Hose", "components": [{"type": "Spawner", "original": "Hose"}]}]})",
+         "templates[0].components[0].original: copying \"Hose\" copies this Spawner again"},
+        {"from a child",
+         R"({"templates": [{"name": "Hose", "children": [{"name": "End", "components": [{"type": "Spawner", "original": "Hose"}]}]}]})",
+         "templates[0].children[0].components[0].original: copying \"Hose\""},
+        {"through another",
+         R"({"templates": [{"name": "A", "components": [{"type": "Spawner", "original": "B"}]},
+                           {"name": "B", "components": [{"type": "Spawner", "original": "A"}]}]})",
+         "templates[0].components[0].original: copying \"B\" copies this Spawner again"},
+        {"from the scene",
+         R"({"objects": [{"name": "Shower", "components": [{"type": "Spawner", "original": "Hose"}]}],
+                               "templates": [{"name": "Hose"}]})",
+         nullptr},
+        {"a chain",
+         R"({"templates": [{"name": "A", "components": [{"type": "Spawner", "original": "B"}]}, {"name": "B"}]})",
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto problems = load(c.json);
+        if (c.message)
+            EXPECT_THAT(problems, Contains(HasSubstr(c.message))) << c.what;
+        else
+            EXPECT_THAT(problems, IsEmpty()) << c.what;
         world().clear();
     }
 }
