@@ -5,6 +5,7 @@
 #include "monetisation/AdsScript.hpp"
 #include "monetisation/ConcentAndPolicy.hpp"
 #include "monetisation/MobAdsNetwork.hpp"
+#include "monetisation/RateUsScript.hpp"
 #include "monetisation/RewardedVideoScript.hpp"
 #include "platform/scene/ComponentRegistry.hpp"
 
@@ -14,6 +15,7 @@ void registerMonetisationTypes(platform::ComponentRegistry& registry) {
     registry.add<ConcentAndPolicy>();
     registry.add<AdsCallingScript>();
     registry.add<RewardedVideoScript>();
+    registry.add<RateUsScript>();
     // The loading screen's banner and half-way interstitial go through the scene's wrapper.
     LoadingScene::ads.showBanner = [] {
         if (MobAdsNetwork* w = MobAdsNetwork::instance.get()) w->showBanner();
@@ -28,4 +30,5 @@ void resetMonetisationState() {
     MobAdsNetwork::bannerView.reset();
     MobAdsNetwork::interstitial.reset();
     MobAdsNetwork::rewardedAd.reset();
+    RateUsScript::iterationCounter = RateUsScript::firstIteration;
 }

@@ -111,8 +111,9 @@ expect trace url url=market://details?id=com.glowsalon.game
 }
 
 TEST_F(MenuFlow, EveryThirdPlayArmsAnInterstitialThatTheLoadingScreenShowsOnceAtHalfBar) {
-    // Twice round menu -> spa -> Home -> menu, then the third Play.
-    std::string script = afterFirstStart("");
+    // Twice round menu -> spa -> Home -> menu, then the third Play; a rated install, so the
+    // third menu start brings no rate-us prompt.
+    std::string script = afterFirstStart("pref-set IsWeRated 1\n");
     for (int round = 0; round < 2; ++round) {
         script.append(R"(
 tap bound:OnClickPlayButton
