@@ -1,0 +1,110 @@
+#include <gmock/gmock.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/GameRun.hpp"
+
+namespace platform::test {
+namespace {
+
+using ::testing::HasSubstr;
+
+std::string shippedScript(const char* script) {
+    return readFile(std::filesystem::path(GLOW_SOURCE_DIR) / "scripts" / script);
+}
+
+// `script` with `extra` played right after the first line that is exactly `after`.
+std::string insertedAfter(std::string script, const std::string& after, const char* extra) {
+    const std::size_t at = script.find(after + "\n");
+    EXPECT_NE(at, std::string::npos) << "no line '" << after << "' in the shipped script";
+    if (at != std::string::npos) script.insert(at + after.size() + 1, extra);
+    return script;
+}
+
+// Width and height of a PNG file, from its header; 0 x 0 when it is no PNG.
+std::pair<std::uint32_t, std::uint32_t> pngSize(const std::filesystem::path& file) {
+    const std::string bytes = readFile(file);
+    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return {0, 0};
+    const auto at = [&bytes](std::size_t i) {
+        std::uint32_t v = 0;
+        for (std::size_t k = 0; k < 4; ++k) v = v << 8 | std::uint8_t(bytes[i + k]);
+        return v;
+    };
+    return {at(16), at(20)};
+}
+
+// The PNG files anywhere under `dir`.
+std::vector<std::filesystem::path> pngsUnder(const std::filesystem::path& dir) {
+    std::vector<std::filesystem::path> files;
+    if (!std::filesystem::exists(dir)) return files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+        if (entry.path().extension() == ".png") files.push_back(entry.path());
+    return files;
+}
+
+// A fresh install played through: the privacy pop-up, the menu, the whole spa, the makeover
+// and the dress-up with a rewarded unlock, the photo, home, one more Home from the menu and the
+// rate-us prompt at that third menu start. The same install started again keeps the unlock and
+// the photo.
+TEST(WholeGameScenario, AFreshInstallPlaysFromThePrivacyPopUpToThePhotoAndTheRateUsPrompt) {
+    const TempDir dir;
+    std::string script = R"(
+until active path:Canvas/PrivacyPopUp 2
+tap path:Canvas/PrivacyPopUp/Panel/OkButton
+until interactable path:Canvas/PlayButton 4
+tap path:Canvas/PlayButton
+until scene LoadingScene 5
+until scene "2. Spa Scene" 8
+)";
+    script.append(shippedScript("spa.script"));
+    // The third scene change of the run brings an interstitial on the way to the dress-up.
+    const std::string styling =
+        insertedAfter(shippedScript("demo-styling.script"), R"(until scene "4. DressUp Scene" 15)",
+                      "until trace ad call=interstitial.show 3\nad close\n");
+    script.append(insertedAfter(styling, "tap bound:CrownButtonPressed#0",
+                                R"(tap bound:VideoAdButtonPressed
+until active bound:YesPressed 3
+tap bound:YesPressed
+until trace ad call=rewarded.show 3
+ad reward
+until pref VideoCrown2 1 5
+)"));
+    script.append(R"(
+expect not active path:Canvas/RateUsPopUp
+until interactable path:Canvas/SettingButton 6
+tap path:Canvas/SettingButton
+wait 0.5
+tap path:Canvas/SettingsPanel/Panel/HomeButton
+until scene LoadingScene 3
+until scene "1. Main Menu Scene" 8
+until active path:Canvas/RateUsPopUp 3
+expect timescale 0
+tap path:Canvas/RateUsPopUp/LaterButton
+until interactable path:Canvas/PlayButton 4
+)");
+    const GameRun run = playScript(dir, script, {"--network", "online"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_THAT(run.trace, HasSubstr(R"("kind":"scene","name":"3. Makeover Scene")"));
+    EXPECT_THAT(run.trace, HasSubstr(R"("kind":"scene","name":"4. DressUp Scene")"));
+    const auto photos = pngsUnder(dir / "data");
+    ASSERT_EQ(photos.size(), 1u) << run.output;
+    EXPECT_EQ(pngSize(photos.front()), std::make_pair(1280u, 720u));
+
+    // Started again: no privacy pop-up, the crown still unlocked, the photo still there.
+    const GameRun again = playScript(dir, R"(
+wait 2
+expect not active path:Canvas/PrivacyPopUp
+expect pref VideoCrown2 1
+expect pref Consent 1
+)",
+                                     {"--network", "online"});
+    ASSERT_EQ(again.status, 0) << again.output;
+    EXPECT_EQ(pngsUnder(dir / "data").size(), 1u);
+}
+
+}  // namespace
+}  // namespace platform::test
