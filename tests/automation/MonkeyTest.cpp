@@ -18,11 +18,6 @@ using ::testing::StartsWith;
 
 constexpr Vec2 kScreen{1920, 1080};
 
-// 100 px per world unit, the world origin mid-screen.
-Vec2 toScreen(Vec3 world) {
-    return {960 + world.x * 100, 540 + world.y * 100};
-}
-
 bool near(Vec2 a, Vec2 b, float r) {
     const Vec2 d = a - b;
     return d.x * d.x + d.y * d.y < r * r;
@@ -61,7 +56,7 @@ struct Pad : Component {
     bool armed = false;
 
     [[nodiscard]] bool under(Vec2 p) const {
-        return near(p, toScreen(transform().position()), radius);
+        return near(p, standInScreen(transform().position()), radius);
     }
     void Update() {
         const Input& in = engine().input();
@@ -88,7 +83,7 @@ struct Tool : Component {
     void Start() { home = transform().position(); }
     void Update() {
         const Input& in = engine().input();
-        if (in.pointerPressed() && near(in.pressPosition(), toScreen(home), 40)) held = true;
+        if (in.pointerPressed() && near(in.pressPosition(), standInScreen(home), 40)) held = true;
         if (held && in.pointerHeld()) {
             const Vec2 p = in.pointerPosition();
             transform().setPosition({(p.x - 960) / 100, (p.y - 540) / 100, 0});
@@ -104,8 +99,8 @@ struct Tool : Component {
 struct Spot : Component {
     void Update() {
         for (Tool* tool : world().findComponents<Tool>())
-            if (tool->held &&
-                near(toScreen(tool->transform().position()), toScreen(transform().position()), 30))
+            if (tool->held && near(standInScreen(tool->transform().position()),
+                                   standInScreen(transform().position()), 30))
                 ++world().find("Salon")->getComponent<Salon>()->scrubbed;
     }
 };
@@ -160,7 +155,7 @@ class MonkeyPlay {
     AutomationHooks hooks() {
         AutomationHooks h;
         h.runFrame = [this] { engine_.runFrame(1.0 / 60); };
-        h.worldToScreen = toScreen;
+        h.worldToScreen = standInScreen;
         h.screenSize = [] { return kScreen; };
         h.interactable = [](const GameObject& o) -> std::optional<bool> {
             if (auto* p = o.getComponent<Pad>()) return p->interactable;
@@ -168,7 +163,7 @@ class MonkeyPlay {
         };
         h.colliderPoint = [](const GameObject& o) -> std::optional<Vec2> {
             if (o.getComponent<Tool>() || o.getComponent<Spot>())
-                return toScreen(o.transform().position());
+                return standInScreen(o.transform().position());
             return std::nullopt;
         };
         h.uiTargetAt = [this](Vec2 p) -> GameObject* {

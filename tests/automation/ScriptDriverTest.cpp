@@ -13,11 +13,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-// Stand-in for the renderer's mapping: 100 px per world unit, the world origin mid-screen.
-Vec2 toScreen(Vec3 world) {
-    return {960 + world.x * 100, 540 + world.y * 100};
-}
-
 struct Counter : Component {
     int count = 0;
     Ref<GameObject> favourite;
@@ -48,7 +43,7 @@ struct TapButton : Component {
 
     void Update() {
         Input& input = engine().input();
-        const Vec2 d = input.pointerPosition() - toScreen(transform().position());
+        const Vec2 d = input.pointerPosition() - standInScreen(transform().position());
         if (interactable && input.pointerReleased() && d.x * d.x + d.y * d.y < 50 * 50)
             onClick.invoke();
     }
@@ -117,7 +112,7 @@ class Scripts : public EngineTest {
             engine_.runFrame(frameTime);
             ++framesRun;
         };
-        h.worldToScreen = toScreen;
+        h.worldToScreen = standInScreen;
         h.interactable = [](const GameObject& o) -> std::optional<bool> {
             if (auto* b = o.getComponent<TapButton>()) return b->interactable;
             return std::nullopt;
@@ -159,7 +154,7 @@ TEST_F(Scripts, TapOnABoundButtonCallsItsOperationThroughInput) {
     ASSERT_GE(pointer().held.size(), 2u);
     EXPECT_TRUE(pointer().held[0]);
     EXPECT_FALSE(pointer().held[1]);
-    EXPECT_EQ(pointer().positions[0], toScreen({0, -4, 0}));
+    EXPECT_EQ(pointer().positions[0], standInScreen({0, -4, 0}));
 }
 
 TEST_F(Scripts, UntilFailsAfterItsTimeoutWithTheLineAndWhatWasSeen) {
@@ -304,7 +299,7 @@ TEST_F(Scripts, AfterTheSetupTheFirstTapLandsWhereTheScenesStartUpPutThings) {
     const auto outcome = driver.run();
     EXPECT_EQ(outcome.status, 0) << outcome.message;
     EXPECT_EQ(framesRun, 1 + 2);
-    EXPECT_EQ(pointer().positions[1], toScreen({-4, 3, 0}));
+    EXPECT_EQ(pointer().positions[1], standInScreen({-4, 3, 0}));
 }
 
 TEST_F(Scripts, TraceConditionsLookOnlyAfterTheMark) {
@@ -342,7 +337,7 @@ TEST_F(Scripts, WhileRepeatsItsBlockAndFailsAfterItsRounds) {
 }
 
 TEST_F(Scripts, DragMovesThePointerByTheVectorFromAlignToTarget) {
-    const Vec2 soap = toScreen({-3, -2, 0}), girl = toScreen({2, 1, 0});
+    const Vec2 soap = standInScreen({-3, -2, 0}), girl = standInScreen({2, 1, 0});
     ASSERT_EQ(run("drag name:Soap name:Girl 4").status, 0);
     const auto& p = pointer().positions;
     ASSERT_EQ(p.size(), 5u);

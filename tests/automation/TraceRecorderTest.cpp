@@ -15,7 +15,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using Json = nlohmann::ordered_json;
+using OrderedJson = nlohmann::ordered_json;
 
 [[nodiscard]] std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
@@ -24,7 +24,7 @@ using Json = nlohmann::ordered_json;
     return lines;
 }
 
-[[nodiscard]] std::vector<std::string> keysOf(const Json& object) {
+[[nodiscard]] std::vector<std::string> keysOf(const OrderedJson& object) {
     std::vector<std::string> keys;
     for (const auto& item : object.items()) keys.push_back(item.key());
     return keys;
@@ -52,8 +52,8 @@ TEST(TraceRecorder, FileLinesParseBackWithTheClockFirst) {
     }
     const auto lines = linesOf(test::readFile(file));
     ASSERT_EQ(lines.size(), 3u);
-    std::vector<Json> records;
-    for (const auto& line : lines) records.push_back(Json::parse(line));
+    std::vector<OrderedJson> records;
+    for (const auto& line : lines) records.push_back(OrderedJson::parse(line));
 
     EXPECT_THAT(keysOf(records[0]), ElementsAre("frame", "time", "real", "kind", "name"));
     EXPECT_THAT(keysOf(records[1]), ElementsAre("frame", "time", "real", "kind"));
@@ -76,7 +76,7 @@ TEST(TraceRecorder, EachRecordIsOnDiskAsSoonAsItIsMade) {
     const std::string text = test::readFile(file);
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.back(), '\n');
-    EXPECT_EQ(Json::parse(text)["key"], "ConsentSet");
+    EXPECT_EQ(OrderedJson::parse(text)["key"], "ConsentSet");
 }
 
 TEST(TraceRecorder, DashWritesToStandardOutput) {
@@ -87,7 +87,7 @@ TEST(TraceRecorder, DashWritesToStandardOutput) {
     }
     const auto lines = linesOf(::testing::internal::GetCapturedStdout());
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(Json::parse(lines[0])["kind"], "quit");
+    EXPECT_EQ(OrderedJson::parse(lines[0])["kind"], "quit");
 }
 
 TEST(TraceRecorder, UnwritableFileIsAnErrorNamingIt) {
@@ -110,14 +110,14 @@ TEST(TraceRecorder, TextThatIsNotUtf8StillWritesAParseableLine) {
         TraceRecorder trace(file);
         trace.record("log", {{"level", "info"}, {"text", std::string("bad \xff\xfe byte")}});
     }
-    const Json record = Json::parse(test::readFile(file));
+    const OrderedJson record = OrderedJson::parse(test::readFile(file));
     EXPECT_THAT(record["text"].get<std::string>(), HasSubstr("bad "));
 }
 
 TEST(TraceRecorder, FieldsThatWouldHideTheClockAreRejected) {
     TraceRecorder trace;
     EXPECT_THROW(trace.record("scene", {{"frame", 3}}), std::invalid_argument);
-    EXPECT_THROW(trace.record("scene", Json::array({1, 2})), std::invalid_argument);
+    EXPECT_THROW(trace.record("scene", OrderedJson::array({1, 2})), std::invalid_argument);
     EXPECT_TRUE(trace.records().empty());
 }
 

@@ -23,7 +23,7 @@ int oneShots(const std::string& trace, std::string_view clip) {
 
 // The shipped spa walk-through with its Next tap replaced by `atNext`.
 std::string spaWalkWithNext(const std::string& atNext) {
-    std::string script = readFile(std::filesystem::path(GLOW_SOURCE_DIR) / "scripts/spa.script");
+    std::string script = shippedScriptText("spa.script");
     const std::string next = "tap field:SpaScript.nextButton\n";
     const auto at = script.find(next);
     if (at == std::string::npos) return "say the walk-through no longer taps Next\nexpect false";

@@ -42,7 +42,7 @@ std::vector<std::string> storyOf(const std::string& trace) {
 
 // The shipped walk-through of the spa, with every text of the clock checked on the way.
 TEST(SpaScenario, PlayerGoesFromTheIntroThroughEveryTaskToTheMakeoversLoadingScreen) {
-    std::string script = readFile(std::filesystem::path(GLOW_SOURCE_DIR) / "scripts/spa.script");
+    std::string script = shippedScriptText("spa.script");
     const std::string clockBlock = "until text field:SpaScript.timer 0:25 10\n";
     const auto at = script.find(clockBlock);
     ASSERT_NE(at, std::string::npos) << "the walk-through no longer waits for 0:25";

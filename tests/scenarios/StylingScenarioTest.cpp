@@ -7,16 +7,12 @@ namespace {
 
 using ::testing::HasSubstr;
 
-std::string shipped(const char* script) {
-    return readFile(std::filesystem::path(GLOW_SOURCE_DIR) / "scripts" / script);
-}
-
 // The shipped walk-through of both styling scenes, through the real binary: the picks reach the
 // dress-up scene through the saved keys and Home ends the play-through.
 TEST(StylingScenario, TheShippedWalkThroughPlaysBothScenesToTheMenu) {
     const TempDir dir;
     const GameRun run = playScript(dir,
-                                   shipped("demo-styling.script") +
+                                   shippedScriptText("demo-styling.script") +
                                        "expect pref CheekShades 1\nexpect pref cheekShadesIndex 1\n"
                                        "expect pref Lens 1\nexpect pref lipsIndex 2\n",
                                    {"--scene", "3. Makeover Scene"});

@@ -17,6 +17,11 @@ namespace platform::test {
 inline constexpr char closePlayIntro[] =
     "until timescale 0 5\ntap bound:PopUpClose\nuntil active bound:SettingButtonPressed 3\n";
 
+// The text of a script the project ships in scripts/.
+inline std::string shippedScriptText(const char* name) {
+    return readFile(std::filesystem::path(GLOW_SOURCE_DIR) / "scripts" / name);
+}
+
 // What one run of the built game printed, its exit status and its trace.
 struct GameRun {
     int status = -1;

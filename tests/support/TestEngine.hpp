@@ -40,6 +40,12 @@ class EngineTest : public ::testing::Test {
     Engine engine_;
 };
 
+// Stand-in for the renderer's mapping where a test has none: 100 px per world unit, the world
+// origin mid-screen on the 1920 x 1080 design screen.
+inline Vec2 standInScreen(Vec3 world) {
+    return {960 + world.x * 100, 540 + world.y * 100};
+}
+
 // A list of what happened, for tests of ordering.
 struct EventLog {
     std::vector<std::string> events;

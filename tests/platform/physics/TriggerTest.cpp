@@ -15,22 +15,22 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-EventLog* events = nullptr;
+EventLog* triggerEvents = nullptr;
 
 // Writes "frame object.Stay(other tag)" and "frame object.Exit(other tag)".
 struct TriggerProbe : Component {
     void OnTriggerStay2D(Collider2D& other) { note("Stay", other); }
     void OnTriggerExit2D(Collider2D& other) { note("Exit", other); }
     void note(const char* what, Collider2D& other) {
-        events->add(std::to_string(time().frameCount()) + " " + gameObject().name() + "." + what +
-                    "(" + other.gameObject().tag() + ")");
+        triggerEvents->add(std::to_string(time().frameCount()) + " " + gameObject().name() + "." +
+                           what + "(" + other.gameObject().tag() + ")");
     }
 };
 
 class TriggerTest : public EngineTest {
   protected:
-    TriggerTest() : physics_(installPhysics(engine_)) { events = &log_; }
-    ~TriggerTest() override { events = nullptr; }
+    TriggerTest() : physics_(installPhysics(engine_)) { triggerEvents = &log_; }
+    ~TriggerTest() override { triggerEvents = nullptr; }
 
     template <class C = BoxCollider2D>
     C& object(const std::string& name, Vec3 position, bool trigger) {

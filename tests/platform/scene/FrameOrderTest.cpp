@@ -6,26 +6,26 @@
 namespace platform::test {
 namespace {
 
-EventLog* events = nullptr;
+EventLog* frameEvents = nullptr;
 
 // On its first frame sets one of each kind of work in motion, all due in the next frame.
 struct Worker : Component {
     Routine sequence() {
         co_await waitFrames(1);
-        events->add("sequence");
+        frameEvents->add("sequence");
     }
-    void Call() { events->add("delayed call"); }
+    void Call() { frameEvents->add("delayed call"); }
     void Start() {
-        events->add("start");
+        frameEvents->add("start");
         startCoroutine(sequence());
         invoke("Call", 0.01f);
         tween::moveLocal(transform(), {1, 0, 0}, 0.02f).onComplete([this] {
-            events->add("tween");
+            frameEvents->add("tween");
             gameObject().world().destroy(gameObject());
         });
     }
-    void Update() { events->add("update"); }
-    void OnDestroy() { events->add("destroy"); }
+    void Update() { frameEvents->add("update"); }
+    void OnDestroy() { frameEvents->add("destroy"); }
     template <class S>
     static void describe(S& s) {
         s.op("Call", &Worker::Call);
@@ -33,12 +33,12 @@ struct Worker : Component {
 };
 
 struct Loaded : Component {
-    void Awake() { events->add("scene load"); }
+    void Awake() { frameEvents->add("scene load"); }
 };
 
 TEST_F(EngineTest, FrameRunsItsStagesInTheFixedOrder) {
     EventLog log;
-    events = &log;
+    frameEvents = &log;
     engine_.addStage(FrameStage::Input, [&] { log.add("input"); });
     engine_.addStage(FrameStage::Physics, [&] { log.add("physics"); });
     engine_.addStage(FrameStage::Render, [&] { log.add("render"); });
@@ -56,7 +56,7 @@ TEST_F(EngineTest, FrameRunsItsStagesInTheFixedOrder) {
     EXPECT_THAT(log.events,
                 ::testing::ElementsAre("input", "posted", "physics", "update", "sequence",
                                        "delayed call", "tween", "destroy", "scene load", "render"));
-    events = nullptr;
+    frameEvents = nullptr;
 }
 
 TEST_F(EngineTest, WindowedFrameTimeIsCappedAndTimeScaleIsTraced) {

@@ -7,25 +7,25 @@ namespace {
 
 using ::testing::ElementsAre;
 
-EventLog* events = nullptr;
+EventLog* lifecycleEvents = nullptr;
 
 // Reports every notification it gets, tagged with its object's name.
 struct Probe : Component {
-    void Awake() { events->add(gameObject().name() + ".Awake"); }
-    void OnEnable() { events->add(gameObject().name() + ".OnEnable"); }
-    void OnDisable() { events->add(gameObject().name() + ".OnDisable"); }
-    void Start() { events->add(gameObject().name() + ".Start"); }
-    void Update() { events->add(gameObject().name() + ".Update"); }
-    void OnDestroy() { events->add(gameObject().name() + ".OnDestroy"); }
+    void Awake() { lifecycleEvents->add(gameObject().name() + ".Awake"); }
+    void OnEnable() { lifecycleEvents->add(gameObject().name() + ".OnEnable"); }
+    void OnDisable() { lifecycleEvents->add(gameObject().name() + ".OnDisable"); }
+    void Start() { lifecycleEvents->add(gameObject().name() + ".Start"); }
+    void Update() { lifecycleEvents->add(gameObject().name() + ".Update"); }
+    void OnDestroy() { lifecycleEvents->add(gameObject().name() + ".OnDestroy"); }
     void OnSceneLoaded(std::string_view scene) {
-        events->add(gameObject().name() + ".OnSceneLoaded(" + std::string(scene) + ")");
+        lifecycleEvents->add(gameObject().name() + ".OnSceneLoaded(" + std::string(scene) + ")");
     }
 };
 
 class Lifecycle : public EngineTest {
   protected:
-    Lifecycle() { events = &log_; }
-    ~Lifecycle() override { events = nullptr; }
+    Lifecycle() { lifecycleEvents = &log_; }
+    ~Lifecycle() override { lifecycleEvents = nullptr; }
 
     // A scene made of probes with these root names.
     SceneEntry scene(std::string name, std::vector<std::string> roots) {
@@ -43,8 +43,8 @@ TEST_F(Lifecycle, SceneLoadWakesEverythingThenNotifiesThenStartsBeforeFirstUpdat
     ASSERT_TRUE(engine_.scenes().loadNow("Menu").empty());
     frames(1);
     EXPECT_THAT(log_.events, ElementsAre("A.Awake", "A.OnEnable", "B.Awake", "B.OnEnable",
-                                         "A.OnSceneLoaded(Menu)", "B.OnSceneLoaded(Menu)",
-                                         "A.Start", "B.Start", "A.Update", "B.Update"));
+                                                  "A.OnSceneLoaded(Menu)", "B.OnSceneLoaded(Menu)",
+                                                  "A.Start", "B.Start", "A.Update", "B.Update"));
     EXPECT_EQ(engine_.scenes().activeSceneName(), "Menu");
 }
 
@@ -66,9 +66,10 @@ TEST_F(Lifecycle, LoadKeepsOnlySurvivingObjectsAndHappensAtEndOfFrame) {
     ASSERT_NE(world().find("Spa"), nullptr);
     // The frame that asked for the load still ran on the old scene; the new one wakes at its
     // end and the kept object hears of the load too.
-    EXPECT_THAT(log_.events, ElementsAre("Music.Update", "Girl.Update", "Girl.OnDisable",
-                                         "Girl.OnDestroy", "Spa.Awake", "Spa.OnEnable",
-                                         "Music.OnSceneLoaded(Two)", "Spa.OnSceneLoaded(Two)"));
+    EXPECT_THAT(
+        log_.events,
+        ElementsAre("Music.Update", "Girl.Update", "Girl.OnDisable", "Girl.OnDestroy", "Spa.Awake",
+                    "Spa.OnEnable", "Music.OnSceneLoaded(Two)", "Spa.OnSceneLoaded(Two)"));
 }
 
 TEST_F(Lifecycle, FailedLoadLeavesCurrentSceneRunningAndReportsProblems) {
@@ -88,7 +89,8 @@ TEST_F(Lifecycle, FailedLoadLeavesCurrentSceneRunningAndReportsProblems) {
     EXPECT_EQ(world().find("Half"), nullptr);
     EXPECT_THAT(reported, ElementsAre("Broken.json: bad"));
     // Nothing of the broken scene ever ran.
-    for (const auto& e : log_.events) EXPECT_EQ(e.rfind("Half.", 0), std::string::npos) << e;
+    for (const auto& e : log_.events)
+        EXPECT_EQ(e.rfind("Half.", 0), std::string::npos) << e;
 }
 
 TEST_F(Lifecycle, InactiveObjectWakesOnFirstActivationAndStartsOnce) {
@@ -115,7 +117,7 @@ TEST_F(Lifecycle, DeactivatingParentDisablesChildrenAndStopsTheirUpdates) {
     panel.setActive(false);
     frames(2);
     EXPECT_THAT(log_.events, ElementsAre("Button.Awake", "Button.OnEnable", "Button.Start",
-                                         "Button.Update", "Button.OnDisable"));
+                                                  "Button.Update", "Button.OnDisable"));
     EXPECT_FALSE(world().find("Button")->activeInHierarchy());
     EXPECT_TRUE(world().find("Button")->activeSelf());
 }
@@ -149,14 +151,14 @@ TEST_F(Lifecycle, ComponentsCreatedDuringUpdateStartNextFrameBeforeTheirUpdate) 
         void Update() {
             if (spawned) return;
             spawned = true;
-            events->add("spawn");
+            lifecycleEvents->add("spawn");
             gameObject().world().createObject("Child").addComponent<Probe>();
         }
     };
     world().createObject("Spawner").addComponent<Spawner>();
     frames(2);
-    EXPECT_THAT(log_.events, ElementsAre("spawn", "Child.Awake", "Child.OnEnable", "Child.Start",
-                                         "Child.Update"));
+    EXPECT_THAT(log_.events, ElementsAre("spawn", "Child.Awake", "Child.OnEnable",
+                                                  "Child.Start", "Child.Update"));
 }
 
 }  // namespace
