@@ -1,9 +1,11 @@
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gmock/gmock.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "support/GameRun.hpp"
@@ -25,16 +27,27 @@ std::string insertedAfter(std::string script, const std::string& after, const ch
     return script;
 }
 
-// Width and height of a PNG file, from its header; 0 x 0 when it is no PNG.
-std::pair<std::uint32_t, std::uint32_t> pngSize(const std::filesystem::path& file) {
-    const std::string bytes = readFile(file);
-    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return {0, 0};
-    const auto at = [&bytes](std::size_t i) {
-        std::uint32_t v = 0;
-        for (std::size_t k = 0; k < 4; ++k) v = v << 8 | std::uint8_t(bytes[i + k]);
-        return v;
-    };
-    return {at(16), at(20)};
+// Size of a decoded PNG and how many different colours one row across its middle holds: a
+// photo of the girl in her salon has many, a blank or black capture one.
+struct Decoded {
+    int width = 0;
+    int height = 0;
+    std::size_t middleRowColours = 0;
+};
+Decoded decode(const std::filesystem::path& file) {
+    SDL_Surface* loaded = IMG_Load(file.string().c_str());
+    if (!loaded) return {};
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
+    SDL_FreeSurface(loaded);
+    Decoded out{rgb->w, rgb->h, 0};
+    const auto* row = static_cast<const std::uint8_t*>(rgb->pixels) + (rgb->h / 2) * rgb->pitch;
+    std::set<std::uint32_t> colours;
+    for (int x = 0; x < rgb->w; ++x)
+        colours.insert(std::uint32_t(row[3 * x]) << 16 | std::uint32_t(row[3 * x + 1]) << 8 |
+                       row[3 * x + 2]);
+    out.middleRowColours = colours.size();
+    SDL_FreeSurface(rgb);
+    return out;
 }
 
 // The PNG files anywhere under `dir`.
@@ -92,7 +105,11 @@ until interactable path:Canvas/PlayButton 4
     EXPECT_THAT(run.trace, HasSubstr(R"("kind":"scene","name":"4. DressUp Scene")"));
     const auto photos = pngsUnder(dir / "data");
     ASSERT_EQ(photos.size(), 1u) << run.output;
-    EXPECT_EQ(pngSize(photos.front()), std::make_pair(1280u, 720u));
+    EXPECT_THAT(run.trace, HasSubstr(R"("kind":"photo","file":")" + photos.front().string()));
+    const Decoded photo = decode(photos.front());
+    EXPECT_EQ(photo.width, 1280);
+    EXPECT_EQ(photo.height, 720);
+    EXPECT_GT(photo.middleRowColours, 20u);
 
     // Started again: no privacy pop-up, the crown still unlocked, the photo still there.
     const GameRun again = playScript(dir, R"(
