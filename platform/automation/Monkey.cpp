@@ -236,10 +236,10 @@ MonkeyOutcome Monkey::run() {
 
 // A hang here means the game is stuck behind something no input gets it out of (a frozen time
 // scale, a panel with no way on) while the monkey keeps touching. Half an hour of real time by
-// default: more than twice the longest stay measured over many 5,000-event runs (about 11
-// minutes for a whole spa treatment, 13 in the makeover, whose only way on is the settings
-// panel's Home), so a slow monkey never counts as stuck, and at headless speed a stuck run
-// still ends within half a minute of wall-clock time.
+// default: well over twice the longest stay measured in one scene over many 5,000-event runs
+// (about 11 minutes for a whole spa treatment; the other scenes take under 4), so a slow monkey
+// never counts as stuck, and at headless speed a stuck run still ends within a minute of
+// wall-clock time.
 bool Monkey::afterFrame() {
     const auto& records = engine_.trace().records();
     for (; traceSeen_ < records.size() && !failure_; ++traceSeen_) {
