@@ -15,10 +15,6 @@ namespace {
 
 using ::testing::HasSubstr;
 
-std::string shippedScript(const char* script) {
-    return readFile(std::filesystem::path(GLOW_SOURCE_DIR) / "scripts" / script);
-}
-
 // `script` with `extra` played right after the first line that is exactly `after`.
 std::string insertedAfter(std::string script, const std::string& after, const char* extra) {
     const std::size_t at = script.find(after + "\n");
@@ -73,10 +69,10 @@ tap path:Canvas/PlayButton
 until scene LoadingScene 5
 until scene "2. Spa Scene" 8
 )";
-    script.append(shippedScript("spa.script"));
+    script.append(shippedScriptText("spa.script"));
     // The third scene change of the run brings an interstitial on the way to the dress-up.
     const std::string styling =
-        insertedAfter(shippedScript("demo-styling.script"), R"(until scene "4. DressUp Scene" 15)",
+        insertedAfter(shippedScriptText("demo-styling.script"), R"(until scene "4. DressUp Scene" 15)",
                       "until trace ad call=interstitial.show 3\nad close\n");
     script.append(insertedAfter(styling, "tap bound:CrownButtonPressed#0",
                                 R"(tap bound:VideoAdButtonPressed
