@@ -22,9 +22,9 @@ namespace platform {
 namespace {
 
 // How many of the latest events the failure line names.
-constexpr std::size_t kLastEvents = 8;
+constexpr std::size_t lastEvents = 8;
 // How long something that stayed put when dragged is left alone.
-constexpr std::size_t kStillForEvents = 300;
+constexpr std::size_t stillForEvents = 300;
 
 // The failure line as it stands, kept ready for the crash handler and the frame watchdog: they
 // may only write bytes. The main thread fills the slot not in use and then flips to it, so a
@@ -69,7 +69,7 @@ std::string inSeconds(double s) {
     return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
 }
 
-constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+constexpr int crashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 // The crash handler's own stack: a stack overflow leaves none to run it on.
 alignas(16) char crashStack[64 * 1024];
 
@@ -101,8 +101,8 @@ class CrashGuard {
         action.sa_handler = onCrashSignal;
         action.sa_flags = SA_ONSTACK;
         sigemptyset(&action.sa_mask);
-        for (std::size_t i = 0; i < std::size(kCrashSignals); ++i)
-            sigaction(kCrashSignals[i], &action, &previous_[i]);
+        for (std::size_t i = 0; i < std::size(crashSignals); ++i)
+            sigaction(crashSignals[i], &action, &previous_[i]);
         watchdog_ = std::thread([this] { watch(); });
     }
     ~CrashGuard() {
@@ -112,8 +112,8 @@ class CrashGuard {
         }
         wake_.notify_one();
         watchdog_.join();
-        for (std::size_t i = 0; i < std::size(kCrashSignals); ++i)
-            sigaction(kCrashSignals[i], &previous_[i], nullptr);
+        for (std::size_t i = 0; i < std::size(crashSignals); ++i)
+            sigaction(crashSignals[i], &previous_[i], nullptr);
         sigaltstack(&previousStack_, nullptr);
     }
     CrashGuard(const CrashGuard&) = delete;
@@ -144,7 +144,7 @@ class CrashGuard {
 
     double limit_;
     stack_t stack_{}, previousStack_{};
-    struct sigaction previous_[std::size(kCrashSignals)]{};
+    struct sigaction previous_[std::size(crashSignals)]{};
     std::atomic<std::uint64_t> frames_{0};
     std::mutex mutex_;
     std::condition_variable wake_;
@@ -269,7 +269,7 @@ std::string Monkey::line(const std::string& what) const {
     std::string text = "monkey: seed " + std::to_string(settings_.seed) + ", event " +
                        std::to_string(events_.size()) + " of " + std::to_string(settings_.events) +
                        ": " + what + "; last events:";
-    const std::size_t from = events_.size() > kLastEvents ? events_.size() - kLastEvents : 0;
+    const std::size_t from = events_.size() > lastEvents ? events_.size() - lastEvents : 0;
     for (std::size_t i = from; i < events_.size(); ++i)
         text += (i == from ? " " : " | ") + events_[i];
     if (events_.empty()) text += " none";
@@ -515,7 +515,7 @@ void Monkey::dragTool(const Scene& scene) {
         double w = 1;
         if (seen != handled_.end() && seen->follows)
             w = seen == handled_.begin() ? 10 : 3;
-        else if (seen != handled_.end() && events_.size() - seen->event < kStillForEvents)
+        else if (seen != handled_.end() && events_.size() - seen->event < stillForEvents)
             w = 0.05;
         weights.push_back(w);
     }

@@ -4,13 +4,6 @@
 
 namespace platform {
 
-namespace {
-
-// Frame steps add up in floating point; 60 steps of 1/60 s must count as a whole second.
-constexpr double kTimeSlack = 1e-6;
-
-}  // namespace
-
 PlayerInput::PlayerInput(Engine& engine, AutomationHooks hooks)
     : engine_(engine), hooks_(std::move(hooks)), pointer_(engine.input().pointerPosition()) {}
 
@@ -33,7 +26,7 @@ bool PlayerInput::frames(int count) {
 }
 
 bool PlayerInput::passed(double start, double seconds) const {
-    return engine_.clock().realtime() - start >= seconds - kTimeSlack;
+    return engine_.clock().realtime() - start >= seconds - timeEpsilon;
 }
 
 bool PlayerInput::wait(double seconds) {

@@ -268,14 +268,14 @@ class LineParser {
     std::size_t next_ = 0;
 };
 
-constexpr double kDefaultUntilSeconds = 30;
-constexpr int kDefaultWhileRounds = 100;
-constexpr int kDefaultMoveFrames = 10;
-constexpr int kDefaultDragFrames = 30;
-constexpr double kDefaultScrubRadius = 6;
+constexpr double defaultUntilSeconds = 30;
+constexpr int defaultWhileRounds = 100;
+constexpr int defaultMoveFrames = 10;
+constexpr int defaultDragFrames = 30;
+constexpr double defaultScrubRadius = 6;
 // Running a block and freeing it go one call deeper per level, so a runaway nest would overflow
 // the stack; scripts nest a few deep.
-constexpr std::size_t kMaxWhileDepth = 100;
+constexpr std::size_t maxWhileDepth = 100;
 
 Vec2 parsePoint(LineParser& p) {
     const float x = static_cast<float>(toNumber(p.take("X"), "X"));
@@ -302,14 +302,14 @@ Command parseCommand(LineParser& p, const std::string& name) {
     } else if (name == "until") {
         c.kind = K::Until;
         c.condition = p.condition();
-        c.seconds = p.done() ? kDefaultUntilSeconds : toSeconds(p.take("S"), "the timeout");
+        c.seconds = p.done() ? defaultUntilSeconds : toSeconds(p.take("S"), "the timeout");
     } else if (name == "expect") {
         c.kind = K::Expect;
         c.condition = p.condition();
     } else if (name == "while") {
         c.kind = K::While;
         c.condition = p.condition();
-        c.count = p.done() ? kDefaultWhileRounds : toInt(p.take("MAX"), "the round limit", 1);
+        c.count = p.done() ? defaultWhileRounds : toInt(p.take("MAX"), "the round limit", 1);
     } else if (name == "tap" || name == "press") {
         c.kind = name == "tap" ? K::Tap : K::Press;
         c.target = parseSelector(p.take("a selector"));
@@ -319,20 +319,20 @@ Command parseCommand(LineParser& p, const std::string& name) {
     } else if (name == "move") {
         c.kind = K::Move;
         c.target = parseSelector(p.take("TARGET"));
-        parseFramesAndAlign(p, c, kDefaultMoveFrames);
+        parseFramesAndAlign(p, c, defaultMoveFrames);
     } else if (name == "move-at") {
         c.kind = K::MoveAt;
         c.point = parsePoint(p);
-        c.count = p.done() ? kDefaultMoveFrames : toInt(p.take("N"), "the frame count", 1);
+        c.count = p.done() ? defaultMoveFrames : toInt(p.take("N"), "the frame count", 1);
     } else if (name == "drag") {
         c.kind = K::Drag;
         c.grab = parseSelector(p.take("GRAB"));
         c.target = parseSelector(p.take("TARGET"));
-        parseFramesAndAlign(p, c, kDefaultDragFrames);
+        parseFramesAndAlign(p, c, defaultDragFrames);
     } else if (name == "scrub") {
         c.kind = K::Scrub;
         c.count = toInt(p.take("the frame count"), "the frame count", 0);
-        c.radius = p.done() ? kDefaultScrubRadius : toSeconds(p.take("R"), "the distance");
+        c.radius = p.done() ? defaultScrubRadius : toSeconds(p.take("R"), "the distance");
     } else if (name == "release") {
         c.kind = K::Release;
     } else if (name == "key") {
@@ -407,8 +407,8 @@ ScriptParse parseScript(std::string_view text, std::string fileName) {
             c.line = lineNumber;
             c.text = p.span(0);
             if (c.kind == Command::Kind::While) {
-                if (open.size() == kMaxWhileDepth)
-                    throw Malformed{"while blocks nest at most " + std::to_string(kMaxWhileDepth) +
+                if (open.size() == maxWhileDepth)
+                    throw Malformed{"while blocks nest at most " + std::to_string(maxWhileDepth) +
                                     " deep"};
                 open.push_back(std::move(c));
             } else {

@@ -12,7 +12,7 @@ namespace platform {
 
 namespace {
 
-constexpr double kTolerance = 1e-4;
+constexpr double conditionTolerance = 1e-4;
 
 std::string inQuotes(std::string_view s) {
     return "\"" + std::string(s) + "\"";
@@ -269,8 +269,9 @@ ScriptDriver::Check ScriptDriver::evaluatePositive(const Condition& c) const {
                 case FieldKind::Float:
                 case FieldKind::List: {
                     const auto wanted = numberIn(c.value);
-                    return {wanted && r.number && std::fabs(*r.number - *wanted) <= kTolerance,
-                            seen};
+                    return {
+                        wanted && r.number && std::fabs(*r.number - *wanted) <= conditionTolerance,
+                        seen};
                 }
                 default:
                     return {r.text == c.value, seen};
@@ -280,7 +281,7 @@ ScriptDriver::Check ScriptDriver::evaluatePositive(const Condition& c) const {
             const float scale = engine_.clock().timeScale();
             std::ostringstream text;
             text << "the time scale is " << scale;
-            return {std::fabs(scale - c.number) <= kTolerance, text.str()};
+            return {std::fabs(scale - c.number) <= conditionTolerance, text.str()};
         }
         case K::Trace: {
             const TraceRecorder& trace = engine_.trace();

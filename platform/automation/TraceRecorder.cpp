@@ -10,8 +10,8 @@ namespace platform {
 
 namespace {
 
-constexpr double kNumberTolerance = 1e-4;
-constexpr std::string_view kLeadingKeys[] = {"frame", "time", "real", "kind"};
+constexpr double numberTolerance = 1e-4;
+constexpr std::string_view leadingKeys[] = {"frame", "time", "real", "kind"};
 
 // A literal key wins ("a.b" as one name); otherwise each dot steps into a nested object.
 [[nodiscard]] const nlohmann::ordered_json* lookup(const nlohmann::ordered_json& object,
@@ -39,7 +39,7 @@ constexpr std::string_view kLeadingKeys[] = {"frame", "time", "real", "kind"};
     if (value.is_number()) {
         double wanted = 0;
         if (!parseNumber(expected, wanted)) return false;
-        return std::fabs(value.get<double>() - wanted) <= kNumberTolerance;
+        return std::fabs(value.get<double>() - wanted) <= numberTolerance;
     }
     return value.dump() == expected;
 }
@@ -69,7 +69,7 @@ void TraceRecorder::record(std::string_view kind, Fields fields) {
         throw std::invalid_argument("trace: fields of record '" + std::string(kind) +
                                     "' must be a JSON object, not " + fields.type_name());
     }
-    for (const auto key : kLeadingKeys) {
+    for (const auto key : leadingKeys) {
         if (fields.contains(key)) {
             throw std::invalid_argument("trace: record '" + std::string(kind) +
                                         "' must not set its own '" + std::string(key) + "'");

@@ -10,7 +10,7 @@ namespace {
 
 // A listener that logs from inside its own call would otherwise recurse without end; past this
 // depth a line still reaches standard error but no listener.
-constexpr int kMaxListenerDepth = 8;
+constexpr int maxListenerDepth = 8;
 
 }  // namespace
 
@@ -38,7 +38,7 @@ void Logger::write(LogLevel level, std::string_view text) {
         line += '\n';
         std::fwrite(line.data(), 1, line.size(), stderr);
     }
-    if (depth_ >= kMaxListenerDepth) return;
+    if (depth_ >= maxListenerDepth) return;
 
     // Call a snapshot: listeners added during the calls wait for the next line, and the shared
     // entries keep a listener alive while it runs even if it removes itself.

@@ -56,8 +56,8 @@ float Random::range(float min, float max) noexcept {
     // 24 random bits over 2^24 - 1 steps, so both ends are reachable. The span is taken in double
     // so that [-FLT_MAX, FLT_MAX] does not overflow, and the one explicit fma rounds once the same
     // way everywhere, whether or not a compiler would have fused the multiply and add.
-    constexpr double kSteps = double((1u << 24) - 1);
-    const double t = double(next() >> 40) / kSteps;
+    constexpr double stepCount = double((1u << 24) - 1);
+    const double t = double(next() >> 40) / stepCount;
     const double span = double(max) - double(min);
     const float value = float(std::fma(span, t, double(min)));
     return std::clamp(value, min, max);

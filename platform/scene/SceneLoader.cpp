@@ -13,7 +13,7 @@ namespace platform {
 
 namespace {
 
-constexpr std::string_view kRectType = "RectTransform";
+constexpr std::string_view rectType = "RectTransform";
 
 std::string inQuotes(std::string_view text) {
     return "\"" + std::string(text) + "\"";
@@ -282,7 +282,7 @@ void SceneReader::readObject(const Json& json, GameObject* parent, bool asTempla
     }
     if (const auto it = json.find("rect"); it != json.end()) {
         Scope scope(*this, ".rect");
-        const ComponentType* rect = registry_.find(kRectType);
+        const ComponentType* rect = registry_.find(rectType);
         if (!rect || !rect->canCreate())
             error("a rect needs the RectTransform component type, which is not registered");
         else if (!it->is_object())
@@ -337,7 +337,7 @@ void SceneReader::readComponents(const Json& list, GameObject& object) {
                 error("unknown component type " + inQuotes(*name));
             else if (!found->canCreate())
                 error(*name + " cannot be created from a scene file");
-            else if (*name == kRectType && object.getComponent(*found))
+            else if (*name == rectType && object.getComponent(*found))
                 error("this object already has a RectTransform from its \"rect\" entry");
             else
                 type = found;

@@ -11,8 +11,8 @@ namespace platform {
 
 namespace {
 
-constexpr const char* kOrganisation = "GlowSalon";
-constexpr const char* kApplication = "GlowSalon";
+constexpr const char* organisation = "GlowSalon";
+constexpr const char* application = "GlowSalon";
 
 // "/a/b/" and "/a/b" name the same folder; keep the form whose filename is the folder's name.
 [[nodiscard]] std::filesystem::path folderName(std::filesystem::path dir) {
@@ -44,11 +44,11 @@ std::filesystem::path resolveDataPath(const std::optional<std::filesystem::path>
 
     // SDL creates the folder itself and needs no SDL_Init for this.
     const std::unique_ptr<char, decltype(&SDL_free)> prefPath(
-        SDL_GetPrefPath(kOrganisation, kApplication), &SDL_free);
+        SDL_GetPrefPath(organisation, application), &SDL_free);
     if (!prefPath) {
         throw std::runtime_error(
-            std::string("data folder: cannot create the per-user folder for ") + kOrganisation +
-            "/" + kApplication + ": " + SDL_GetError());
+            std::string("data folder: cannot create the per-user folder for ") + organisation +
+            "/" + application + ": " + SDL_GetError());
     }
     return folderName(prefPath.get());
 }

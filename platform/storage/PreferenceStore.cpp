@@ -19,12 +19,12 @@ namespace {
 
 // Marks the file as ours, so a database some other program left under our name is never taken
 // for the game's settings ("Glow" in ASCII).
-constexpr int kApplicationId = 0x476C6F77;
-constexpr int kSchemaVersion = 1;
+constexpr int ourApplicationId = 0x476C6F77;
+constexpr int ourSchemaVersion = 1;
 // The pause before trying again when SQLite reports a lock busy without waiting for it itself.
-constexpr auto kRetryPause = std::chrono::milliseconds(5);
-constexpr std::string_view kExpectedColumns = "key TEXT 1,value INTEGER 0,";
-constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
+constexpr auto retryPause = std::chrono::milliseconds(5);
+constexpr std::string_view expectedColumns = "key TEXT 1,value INTEGER 0,";
+constexpr const char* companionSuffixes[] = {"-wal", "-shm", "-journal"};
 
 class Statement {
   public:
@@ -67,7 +67,7 @@ template <class TryOnce>
 void retryWhileBusy(int waitMs, TryOnce tryOnce) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     while (tryOnce() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(kRetryPause);
+        std::this_thread::sleep_for(retryPause);
     }
 }
 
@@ -111,7 +111,7 @@ void retryWhileBusy(int waitMs, TryOnce tryOnce) {
     }
     // A -wal left behind would be replayed into the fresh file, so a companion that cannot move
     // stops the fresh start too.
-    for (const char* suffix : kCompanionSuffixes) {
+    for (const char* suffix : companionSuffixes) {
         const fs::path companion = withSuffix(file, suffix);
         if (!fs::exists(companion, ec)) continue;
         fs::rename(companion, withSuffix(aside, suffix), ec);
@@ -134,10 +134,10 @@ void retryWhileBusy(int waitMs, TryOnce tryOnce) {
     }
     std::ifstream in(file, std::ios::binary);
     if (!in) return true;  // unreadable: let SQLite name the reason, and leave the file alone
-    constexpr std::string_view kMagic{"SQLite format 3\0", 16};
-    std::string head(kMagic.size(), '\0');
+    constexpr std::string_view magic{"SQLite format 3\0", 16};
+    std::string head(magic.size(), '\0');
     in.read(head.data(), std::streamsize(head.size()));
-    return in.gcount() == std::streamsize(head.size()) && head == kMagic;
+    return in.gcount() == std::streamsize(head.size()) && head == magic;
 }
 
 }  // namespace
@@ -231,10 +231,10 @@ PreferenceStore::Attempt PreferenceStore::connect() {
     }
     const bool fresh = objects == 0 && applicationId == 0 && schemaVersion == 0;
     if (!fresh) {
-        if (applicationId != kApplicationId) {
+        if (applicationId != ourApplicationId) {
             return fail(Outcome::Corrupt, "an SQLite database of some other program");
         }
-        if (schemaVersion != kSchemaVersion) {
+        if (schemaVersion != ourSchemaVersion) {
             return fail(Outcome::Corrupt,
                         "unknown preference schema version " + std::to_string(schemaVersion));
         }
@@ -246,7 +246,7 @@ PreferenceStore::Attempt PreferenceStore::connect() {
             shape += columns.text(0) + " " + columns.text(1) + " " + columns.text(2) + ",";
         }
         if (result != SQLITE_DONE) return sqliteFailure(result);
-        if (shape != kExpectedColumns) {
+        if (shape != expectedColumns) {
             return fail(Outcome::Corrupt, "no preference table of the expected shape");
         }
     }
@@ -279,7 +279,7 @@ PreferenceStore::Attempt PreferenceStore::connect() {
                               "PRAGMA user_version = 1;"
                               "COMMIT;",
                               nullptr, nullptr, nullptr);
-        static_assert(kApplicationId == 1198288759 && kSchemaVersion == 1);
+        static_assert(ourApplicationId == 1198288759 && ourSchemaVersion == 1);
         if (result != SQLITE_OK) return sqliteFailure(result);
     }
 

@@ -6,9 +6,9 @@
 #include "app/Game.hpp"
 #include "monetisation/MobAdsNetwork.hpp"
 #include "platform/audio/AudioService.hpp"
+#include "platform/render/RenderFixture.hpp"
 #include "platform/scene/SceneLoader.hpp"
 #include "platform/ui/Button.hpp"
-#include "platform/render/RenderFixture.hpp"
 #include "support/GameRun.hpp"
 
 namespace platform::test {

@@ -78,14 +78,14 @@ TEST(Random, FloatRangeStaysInsideItsBounds) {
 // Blink delays must spread over the whole span, not cluster: ten equal bins each get their share.
 TEST(Random, FloatRangeIsUniformOverTheSpan) {
     Random random(11);
-    constexpr int kDraws = 100000;
+    constexpr int draws = 100000;
     std::array<int, 10> bins{};
-    for (int i = 0; i < kDraws; ++i) {
+    for (int i = 0; i < draws; ++i) {
         const float value = random.range(2.0f, 7.0f);
         ++bins[std::min(9, int((value - 2.0f) / 0.5f))];
     }
     for (const int count : bins) {
-        EXPECT_NEAR(count, kDraws / 10, kDraws / 100);
+        EXPECT_NEAR(count, draws / 10, draws / 100);
     }
 }
 

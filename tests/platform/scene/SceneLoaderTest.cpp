@@ -132,7 +132,7 @@ class SceneFiles : public EngineTest {
     }
 };
 
-constexpr std::string_view kGoodScene = R"({
+constexpr std::string_view goodScene = R"({
   "objects": [
     {"name": "Spa", "children": [
       {"name": "Tray", "tag": "dirt",
@@ -152,7 +152,7 @@ constexpr std::string_view kGoodScene = R"({
 })";
 
 TEST_F(SceneFiles, BuildsObjectsFieldsReferencesBindingsAndTemplates) {
-    ASSERT_THAT(load(kGoodScene), IsEmpty());
+    ASSERT_THAT(load(goodScene), IsEmpty());
 
     GameObject* tray = world().findPath("Spa/Tray");
     GameObject* other = world().findPath("Spa/Other");
@@ -388,7 +388,7 @@ TEST_F(SceneFiles, RectIsTheFieldsOfARegisteredRectTransform) {
 }
 
 TEST_F(SceneFiles, AFailingSceneNeverHalfRunsAndTheCurrentOneGoesOn) {
-    write("spa.json", kGoodScene);
+    write("spa.json", goodScene);
     write("broken.json",
           R"({"objects": [{"name": "Broken", "components": [{"type": "Tray", "count": "x"}]}]})");
     write("build.json", R"({"scenes": [{"name": "Spa", "file": "spa.json"},

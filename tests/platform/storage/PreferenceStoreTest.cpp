@@ -80,7 +80,7 @@ class PreferenceStoreTest : public ::testing::Test {
     }
 
     // Short, for the cases where the lock is never let go.
-    static constexpr int kGiveUpMs = 100;
+    static constexpr int giveUpMs = 100;
 
     // Files in the data folder whose names start with `prefix`.
     [[nodiscard]] std::vector<std::filesystem::path> filesStartingWith(std::string_view prefix) {
@@ -282,7 +282,7 @@ TEST_F(PreferenceStoreTest, UnusableFileIsLeftAloneAndValuesLastForThisRun) {
     {
         OtherConnection holder(file);
         holder.exec("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE prefs SET value = 1");
-        auto store = open(kGiveUpMs);
+        auto store = open(giveUpMs);
         EXPECT_FALSE(store->isPersistent());
         store->setInt("Lips", 2);
         EXPECT_EQ(store->getInt("Lips"), 2);
@@ -353,8 +353,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Two games started at once on a new data folder: both create the table, both write.
 TEST_F(PreferenceStoreTest, TwoStoresStartingTogetherKeepEveryWrite) {
-    constexpr int kRounds = 10, kKeys = 40;
-    for (int round = 0; round < kRounds; ++round) {
+    constexpr int rounds = 10, kKeys = 40;
+    for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const auto roundFile = dir / ("round" + std::to_string(round) + ".db");
         std::atomic<int> ready{0};
@@ -390,7 +390,7 @@ TEST_F(PreferenceStoreTest, TwoStoresStartingTogetherKeepEveryWrite) {
 }
 
 TEST_F(PreferenceStoreTest, WriteFailureIsLoggedAndTheValueHoldsForThisRun) {
-    auto store = open(kGiveUpMs);
+    auto store = open(giveUpMs);
     store->setInt("Lips", 1);
     {
         OtherConnection holder(file);

@@ -17,8 +17,8 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
 
-constexpr int kGames = 2;
-constexpr int kKeys = 300;
+constexpr int gameCount = 2;
+constexpr int keyCount = 300;
 
 [[nodiscard]] std::string key(int game, int item) {
     return "Game" + std::to_string(game) + "Item" + std::to_string(item);
@@ -28,11 +28,11 @@ constexpr int kKeys = 300;
 // analytics event appended to the shared log.
 [[nodiscard]] std::string writingScript(int game) {
     std::string script = "pref-set Consent 1\n";
-    for (int i = 0; i < kKeys / 2; ++i) {
+    for (int i = 0; i < keyCount / 2; ++i) {
         script += "pref-set " + key(game, i) + " " + std::to_string(i) + "\nframes 1\n";
     }
     script += "until interactable bound:OnClickRateUs 5\n";
-    for (int i = kKeys / 2; i < kKeys; ++i) {
+    for (int i = keyCount / 2; i < keyCount; ++i) {
         script += "pref-set " + key(game, i) + " " + std::to_string(i) + "\n";
         if (i % 10 == 0) script += "tap bound:OnClickRateUs\n";
     }
@@ -54,7 +54,7 @@ TEST(TwoGamesOnOneFolder, BothKeepEveryPreferenceAndEvent) {
         TempDir dir;
         const auto data = dir / "data";
         std::vector<FILE*> started;
-        for (int game = 0; game < kGames; ++game) {
+        for (int game = 0; game < gameCount; ++game) {
             const auto script = dir / ("game" + std::to_string(game) + ".script");
             writeFile(script, writingScript(game));
             started.push_back(startCommand(gameCommand(
@@ -63,7 +63,7 @@ TEST(TwoGamesOnOneFolder, BothKeepEveryPreferenceAndEvent) {
                               (dir / ("game" + std::to_string(game) + ".jsonl")).string()})));
         }
         int tracedEvents = 0;
-        for (int game = 0; game < kGames; ++game) {
+        for (int game = 0; game < gameCount; ++game) {
             const GameRun run = finishCommand(started[std::size_t(game)]);
             EXPECT_EQ(run.status, 0) << run.output;
             EXPECT_THAT(run.output, Not(HasSubstr("[error]")));
@@ -76,8 +76,8 @@ TEST(TwoGamesOnOneFolder, BothKeepEveryPreferenceAndEvent) {
         std::vector<std::string> warnings;
         log.addListener([&](LogLevel, std::string_view text) { warnings.emplace_back(text); });
         const auto prefs = PreferenceStore::open(data / "prefs.db", log);
-        for (int game = 0; game < kGames; ++game) {
-            for (int i = 0; i < kKeys; ++i) {
+        for (int game = 0; game < gameCount; ++game) {
+            for (int i = 0; i < keyCount; ++i) {
                 ASSERT_EQ(prefs->getInt(key(game, i), -1), i) << key(game, i);
             }
         }

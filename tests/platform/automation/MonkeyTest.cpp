@@ -16,7 +16,7 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-constexpr Vec2 kScreen{1920, 1080};
+constexpr Vec2 designScreen{1920, 1080};
 
 bool near(Vec2 a, Vec2 b, float r) {
     const Vec2 d = a - b;
@@ -156,7 +156,7 @@ class MonkeyPlay {
         AutomationHooks h;
         h.runFrame = [this] { engine_.runFrame(1.0 / 60); };
         h.worldToScreen = standInScreen;
-        h.screenSize = [] { return kScreen; };
+        h.screenSize = [] { return designScreen; };
         h.interactable = [](const GameObject& o) -> std::optional<bool> {
             if (auto* p = o.getComponent<Pad>()) return p->interactable;
             return std::nullopt;

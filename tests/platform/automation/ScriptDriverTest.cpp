@@ -75,7 +75,7 @@ struct PointerLog : Component {
     }
 };
 
-constexpr std::string_view kScene = R"({"objects": [
+constexpr std::string_view sceneText = R"({"objects": [
   {"name": "Counter", "components": [{"type": "Counter", "favourite": "Salon/Girl",
                                       "shelf": ["Salon/Soap", "Salon/Girl"]},
                                      {"type": "PointerLog"}]},
@@ -101,7 +101,7 @@ class Scripts : public EngineTest {
         engine_.registry().add<PointerLog>();
         engine_.scenes().setBuildList(
             {{"Salon", [this](World& w) {
-                  return SceneLoader(engine_.registry()).loadText(w, kScene, "salon.json");
+                  return SceneLoader(engine_.registry()).loadText(w, sceneText, "salon.json");
               }}});
         EXPECT_THAT(engine_.scenes().loadNow("Salon"), ::testing::IsEmpty());
     }
