@@ -2,8 +2,8 @@
 
 #include "app/Game.hpp"
 #include "platform/audio/AudioService.hpp"
-#include "platform/scene/SceneLoader.hpp"
 #include "platform/render/RenderFixture.hpp"
+#include "platform/scene/SceneLoader.hpp"
 
 namespace platform::test {
 namespace {

@@ -2,12 +2,12 @@
 
 #include <gmock/gmock.h>
 
+#include "platform/render/RenderFixture.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Canvas.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/RectTransform.hpp"
 #include "platform/ui/Text.hpp"
-#include "platform/render/RenderFixture.hpp"
 
 namespace platform::test {
 namespace {

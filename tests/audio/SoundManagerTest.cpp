@@ -1,7 +1,7 @@
 #include "audio/SoundManager.hpp"
 
-#include "platform/audio/AudioFixture.hpp"
 #include "audio/SoundTypes.hpp"
+#include "platform/audio/AudioFixture.hpp"
 #include "platform/scene/ComponentRegistry.hpp"
 
 namespace platform::test {

@@ -71,9 +71,9 @@ until scene "2. Spa Scene" 8
 )";
     script.append(shippedScriptText("spa.script"));
     // The third scene change of the run brings an interstitial on the way to the dress-up.
-    const std::string styling =
-        insertedAfter(shippedScriptText("demo-styling.script"), R"(until scene "4. DressUp Scene" 15)",
-                      "until trace ad call=interstitial.show 3\nad close\n");
+    const std::string styling = insertedAfter(
+        shippedScriptText("demo-styling.script"), R"(until scene "4. DressUp Scene" 15)",
+        "until trace ad call=interstitial.show 3\nad close\n");
     script.append(insertedAfter(styling, "tap bound:CrownButtonPressed#0",
                                 R"(tap bound:VideoAdButtonPressed
 until active bound:YesPressed 3

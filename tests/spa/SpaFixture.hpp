@@ -16,13 +16,13 @@
 #include "platform/render/Animator.hpp"
 #include "platform/render/Camera.hpp"
 #include "platform/render/LineRenderer.hpp"
+#include "platform/render/RenderFixture.hpp"
 #include "platform/render/SpriteRenderer.hpp"
 #include "platform/scene/SceneLoader.hpp"
 #include "platform/scene/World.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/ScreenPoint.hpp"
 #include "platform/ui/Text.hpp"
-#include "platform/render/RenderFixture.hpp"
 #include "spa/SpaScript.hpp"
 
 namespace platform::test {

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "platform/render/Camera.hpp"
+#include "platform/render/RenderFixture.hpp"
 #include "platform/render/SpriteRenderer.hpp"
 #include "platform/sdl/SdlBackend.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Canvas.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/Text.hpp"
-#include "platform/render/RenderFixture.hpp"
 
 namespace platform::test {
 

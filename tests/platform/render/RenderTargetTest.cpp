@@ -2,8 +2,8 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
-#include "platform/render/SpriteRenderer.hpp"
 #include "platform/render/RenderFixture.hpp"
+#include "platform/render/SpriteRenderer.hpp"
 
 namespace platform::test {
 namespace {

@@ -3,11 +3,11 @@
 #include "platform/render/Animator.hpp"
 #include "platform/render/Gui.hpp"
 #include "platform/render/ParticleSystem.hpp"
+#include "platform/render/RenderFixture.hpp"
 #include "platform/render/RenderTweens.hpp"
 #include "platform/ui/Canvas.hpp"
 #include "platform/ui/ScreenPoint.hpp"
 #include "platform/ui/UiTweens.hpp"
-#include "platform/render/RenderFixture.hpp"
 
 namespace platform::test {
 namespace {

@@ -43,8 +43,8 @@ TEST_F(Lifecycle, SceneLoadWakesEverythingThenNotifiesThenStartsBeforeFirstUpdat
     ASSERT_TRUE(engine_.scenes().loadNow("Menu").empty());
     frames(1);
     EXPECT_THAT(log_.events, ElementsAre("A.Awake", "A.OnEnable", "B.Awake", "B.OnEnable",
-                                                  "A.OnSceneLoaded(Menu)", "B.OnSceneLoaded(Menu)",
-                                                  "A.Start", "B.Start", "A.Update", "B.Update"));
+                                         "A.OnSceneLoaded(Menu)", "B.OnSceneLoaded(Menu)",
+                                         "A.Start", "B.Start", "A.Update", "B.Update"));
     EXPECT_EQ(engine_.scenes().activeSceneName(), "Menu");
 }
 
@@ -66,10 +66,9 @@ TEST_F(Lifecycle, LoadKeepsOnlySurvivingObjectsAndHappensAtEndOfFrame) {
     ASSERT_NE(world().find("Spa"), nullptr);
     // The frame that asked for the load still ran on the old scene; the new one wakes at its
     // end and the kept object hears of the load too.
-    EXPECT_THAT(
-        log_.events,
-        ElementsAre("Music.Update", "Girl.Update", "Girl.OnDisable", "Girl.OnDestroy", "Spa.Awake",
-                    "Spa.OnEnable", "Music.OnSceneLoaded(Two)", "Spa.OnSceneLoaded(Two)"));
+    EXPECT_THAT(log_.events, ElementsAre("Music.Update", "Girl.Update", "Girl.OnDisable",
+                                         "Girl.OnDestroy", "Spa.Awake", "Spa.OnEnable",
+                                         "Music.OnSceneLoaded(Two)", "Spa.OnSceneLoaded(Two)"));
 }
 
 TEST_F(Lifecycle, FailedLoadLeavesCurrentSceneRunningAndReportsProblems) {
@@ -89,8 +88,7 @@ TEST_F(Lifecycle, FailedLoadLeavesCurrentSceneRunningAndReportsProblems) {
     EXPECT_EQ(world().find("Half"), nullptr);
     EXPECT_THAT(reported, ElementsAre("Broken.json: bad"));
     // Nothing of the broken scene ever ran.
-    for (const auto& e : log_.events)
-        EXPECT_EQ(e.rfind("Half.", 0), std::string::npos) << e;
+    for (const auto& e : log_.events) EXPECT_EQ(e.rfind("Half.", 0), std::string::npos) << e;
 }
 
 TEST_F(Lifecycle, InactiveObjectWakesOnFirstActivationAndStartsOnce) {
@@ -117,7 +115,7 @@ TEST_F(Lifecycle, DeactivatingParentDisablesChildrenAndStopsTheirUpdates) {
     panel.setActive(false);
     frames(2);
     EXPECT_THAT(log_.events, ElementsAre("Button.Awake", "Button.OnEnable", "Button.Start",
-                                                  "Button.Update", "Button.OnDisable"));
+                                         "Button.Update", "Button.OnDisable"));
     EXPECT_FALSE(world().find("Button")->activeInHierarchy());
     EXPECT_TRUE(world().find("Button")->activeSelf());
 }
@@ -157,8 +155,8 @@ TEST_F(Lifecycle, ComponentsCreatedDuringUpdateStartNextFrameBeforeTheirUpdate) 
     };
     world().createObject("Spawner").addComponent<Spawner>();
     frames(2);
-    EXPECT_THAT(log_.events, ElementsAre("spawn", "Child.Awake", "Child.OnEnable",
-                                                  "Child.Start", "Child.Update"));
+    EXPECT_THAT(log_.events, ElementsAre("spawn", "Child.Awake", "Child.OnEnable", "Child.Start",
+                                         "Child.Update"));
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "platform/render/RenderFixture.hpp"
 #include "platform/ui/Canvas.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/ScrollRect.hpp"
 #include "platform/ui/Slider.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/UiSystem.hpp"
-#include "platform/render/RenderFixture.hpp"
 
 namespace platform::test {
 namespace {
