@@ -11,6 +11,15 @@ void EnableDisableItems::DisableInteractiveItems() {
     SceneObjects::hideAll(buttons, buttonsWhichAreFalse);
 }
 
+void EnableDisableItems::setSceneLocked(bool locked) {
+    EnableDisableItems* items = instance.get();
+    if (!items) return;
+    if (locked)
+        items->DisableInteractiveItems();
+    else
+        items->EnableInteractiveItems();
+}
+
 void EnableDisableItems::EnableInteractiveItems() {
     SceneObjects::showAllBut(buttons, buttonsWhichAreFalse);
     buttonsWhichAreFalse.clear();

@@ -22,6 +22,8 @@ class EnableDisableItems : public platform::Component {
     void Start();
     void DisableInteractiveItems();
     void EnableInteractiveItems();
+    // The current scene's lock applied or lifted; a scene without one has nothing to lock.
+    static void setSceneLocked(bool locked);
 
     template <class S>
     static void describe(S& s) {

@@ -18,15 +18,6 @@ constexpr float retryDelay = 0.1f;
 constexpr platform::Color dimmed{1, 1, 1, 0.5f};
 constexpr platform::Color clear{1, 1, 1, 0};
 
-void lockItems(bool locked) {
-    if (EnableDisableItems* items = EnableDisableItems::instance.get()) {
-        if (locked)
-            items->DisableInteractiveItems();
-        else
-            items->EnableInteractiveItems();
-    }
-}
-
 }  // namespace
 
 void RateUsScript::Start() {
@@ -60,7 +51,7 @@ void RateUsScript::ShowRateUsPopUp() {
     phase_ = Phase::dimming;
     blackTexture->raycastTarget = true;
     GameManager::gamePaused = true;
-    lockItems(true);
+    EnableDisableItems::setSceneLocked(true);
     dim = platform::tween::color(*blackTexture, dimmed, dimDuration);
     dim.onComplete(*this, [](RateUsScript& rate) {
         if (rate.phase_ != Phase::dimming) return;
@@ -94,6 +85,6 @@ void RateUsScript::HideRateUs() {
     blackTexture->raycastTarget = false;
     platform::tween::color(*blackTexture, clear, dimDuration);
     rateUsPopUp->setActive(false);
-    lockItems(false);
+    EnableDisableItems::setSceneLocked(false);
     GameManager::gamePaused = false;
 }

@@ -24,15 +24,6 @@ void whiten(GameObject& item) {
         if (auto* image = picture->getComponent<platform::Image>()) image->color = white;
 }
 
-void lockItems(bool locked) {
-    if (EnableDisableItems* items = EnableDisableItems::instance.get()) {
-        if (locked)
-            items->DisableInteractiveItems();
-        else
-            items->EnableInteractiveItems();
-    }
-}
-
 }  // namespace
 
 void RewardedVideoScript::Start() {
@@ -51,7 +42,7 @@ void RewardedVideoScript::VideoAdButtonPressed(int index) {
     platform::time().setTimeScale(0);
     buttonIndex = index;
     videoAdButton[std::size_t(index)]->setActive(false);
-    lockItems(true);
+    EnableDisableItems::setSceneLocked(true);
     videoAdPopUp->setActive(true);
 }
 
@@ -114,7 +105,7 @@ void RewardedVideoScript::UnlockItems() {
     if (SoundManager* sound = SoundManager::instance.get())
         sound->effectSource->PlayOneShot(taskCompleteSound);
     phase = Phase::idle;
-    lockItems(false);
+    EnableDisableItems::setSceneLocked(false);
 }
 
 void RewardedVideoScript::RewardFailed() {
@@ -140,6 +131,6 @@ void RewardedVideoScript::closeAnswer(Phase expected, GameObject& popUp) {
     phase = Phase::idle;
     platform::time().setTimeScale(1);
     popUp.setActive(false);
-    lockItems(false);
+    EnableDisableItems::setSceneLocked(false);
     videoAdButton[std::size_t(buttonIndex)]->setActive(true);
 }
