@@ -6,6 +6,7 @@
 #include "platform/render/Assets.hpp"
 #include "platform/render/SpriteRenderer.hpp"
 #include "styling/ItemChooser.hpp"
+#include "styling/StylingLayers.hpp"
 
 // The dress-up scene: the girl in full figure wearing the makeover's saved face, four groups
 // (crown, dress, earrings, necklace), then the camera button and the home and replay buttons that
@@ -61,14 +62,7 @@ class DressUpScript : public platform::Component {
         const platform::FieldRules button =
             required.with<platform::Button>("a Button").with<platform::Animator>("an Animator");
         ItemChooser::describe<DressUpScript>(s);
-        s.field("cheekShades", &DressUpScript::cheekShades, layer);
-        s.field("eyeShades", &DressUpScript::eyeShades, layer);
-        s.field("lens", &DressUpScript::lens, required);
-        s.field("lips", &DressUpScript::lips, layer);
-        s.field("cheekShadesSprite", &DressUpScript::cheekShadesSprite, platform::atLeast(1));
-        s.field("eyeShadesSprite", &DressUpScript::eyeShadesSprite, platform::atLeast(1));
-        s.field("lensSprite", &DressUpScript::lensSprite, platform::atLeast(1));
-        s.field("lipsSprite", &DressUpScript::lipsSprite, platform::atLeast(1));
+        StylingLayers::describeFace<DressUpScript>(s);
         s.field("crown", &DressUpScript::crown, layer);
         s.field("earings", &DressUpScript::earings, layer);
         s.field("necklace", &DressUpScript::necklace, layer);

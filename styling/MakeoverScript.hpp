@@ -6,6 +6,7 @@
 #include "platform/render/Assets.hpp"
 #include "platform/render/SpriteRenderer.hpp"
 #include "styling/ItemChooser.hpp"
+#include "styling/StylingLayers.hpp"
 
 // The makeover scene: the girl's face close up, four groups (cheek shades, eye shades, lens,
 // lips, in this order, since the picks are saved by group position) and the Next button that
@@ -48,18 +49,9 @@ class MakeoverScript : public platform::Component {
     template <class S>
     static void describe(S& s) {
         using platform::required;
-        const platform::FieldRules layer =
-            required.with<platform::SpriteRenderer>("a SpriteRenderer");
         ItemChooser::describe<MakeoverScript>(s);
         s.field("face", &MakeoverScript::face, required);
-        s.field("cheekShades", &MakeoverScript::cheekShades, layer);
-        s.field("eyeShades", &MakeoverScript::eyeShades, layer);
-        s.field("lens", &MakeoverScript::lens, required);
-        s.field("lips", &MakeoverScript::lips, layer);
-        s.field("cheekShadesSprite", &MakeoverScript::cheekShadesSprite, platform::atLeast(1));
-        s.field("eyeShadesSprite", &MakeoverScript::eyeShadesSprite, platform::atLeast(1));
-        s.field("lensSprite", &MakeoverScript::lensSprite, platform::atLeast(1));
-        s.field("lipsSprite", &MakeoverScript::lipsSprite, platform::atLeast(1));
+        StylingLayers::describeFace<MakeoverScript>(s);
         s.field(
             "nextButton", &MakeoverScript::nextButton,
             required.with<platform::Button>("a Button").with<platform::Animator>("an Animator"));

@@ -37,6 +37,21 @@ inline void hideLens(const platform::GameObject& lens) {
            lens.child(1)->getComponent<platform::SpriteRenderer>();
 }
 
+// The four face layers and their sprite lists, which both controllers describe alike.
+template <class T, class S>
+void describeFace(S& s) {
+    using platform::required;
+    const platform::FieldRules layer = required.with<platform::SpriteRenderer>("a SpriteRenderer");
+    s.field("cheekShades", &T::cheekShades, layer);
+    s.field("eyeShades", &T::eyeShades, layer);
+    s.field("lens", &T::lens, required);
+    s.field("lips", &T::lips, layer);
+    s.field("cheekShadesSprite", &T::cheekShadesSprite, platform::atLeast(1));
+    s.field("eyeShadesSprite", &T::eyeShadesSprite, platform::atLeast(1));
+    s.field("lensSprite", &T::lensSprite, platform::atLeast(1));
+    s.field("lipsSprite", &T::lipsSprite, platform::atLeast(1));
+}
+
 // The error for a sprite list shorter than the panel it serves, or empty.
 inline std::string listShortFor(std::size_t listSize, const platform::GameObject* panel) {
     if (!panel || listSize >= panel->childCount()) return {};
