@@ -1,5 +1,3 @@
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gmock/gmock.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -104,20 +102,6 @@ TEST(PhotoFile, CutOffWriteLeavesNoPartialPhoto) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
-RgbImage readPng(const fs::path& file) {
-    SDL_Surface* loaded = IMG_Load(file.string().c_str());
-    if (!loaded) return {};
-    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
-    SDL_FreeSurface(loaded);
-    RgbImage image{rgb->w, rgb->h, {}};
-    for (int y = 0; y < rgb->h; ++y) {
-        const auto* row = static_cast<const std::uint8_t*>(rgb->pixels) + y * rgb->pitch;
-        image.pixels.insert(image.pixels.end(), row, row + rgb->w * 3);
-    }
-    SDL_FreeSurface(rgb);
-    return image;
-}
-
 // The share of pixels of a square around `centre` (photo pixels) that look the same in both.
 float sameShare(const RgbImage& a, const RgbImage& b, Vec2 centre, int half = 20) {
     int same = 0, all = 0;
@@ -166,7 +150,7 @@ TEST_F(PhotoStep, PhotoIsAPngOfTheLookWithoutTheButtonsWhichComeBackButTheCamera
     waitForTheStore();
     const fs::path file = dir_ / "screenshots" / "screen_1280x720_0.png";
     EXPECT_TRUE(traced("photo", {{"file", file.string()}, {"width", "1280"}, {"height", "720"}}));
-    const RgbImage photo = readPng(file);
+    const RgbImage photo = readPngFile(file);
     ASSERT_EQ(photo.width, 1280);
     ASSERT_EQ(photo.height, 720);
     EXPECT_LT(sameShare(before, photo, inPhoto(object("Canvas/SettingsButton"))), 0.3f);

@@ -1,5 +1,3 @@
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gmock/gmock.h>
 
 #include <cstdint>
@@ -8,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/RenderFixture.hpp"
 #include "support/GameRun.hpp"
 
 namespace platform::test {
@@ -31,19 +30,14 @@ struct Decoded {
     std::size_t middleRowColours = 0;
 };
 Decoded decode(const std::filesystem::path& file) {
-    SDL_Surface* loaded = IMG_Load(file.string().c_str());
-    if (!loaded) return {};
-    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
-    SDL_FreeSurface(loaded);
-    Decoded out{rgb->w, rgb->h, 0};
-    const auto* row = static_cast<const std::uint8_t*>(rgb->pixels) + (rgb->h / 2) * rgb->pitch;
+    const RgbImage image = readPngFile(file);
+    if (image.pixels.empty()) return {};
+    const std::uint8_t* row = image.pixels.data() + std::size_t(image.height / 2) * image.width * 3;
     std::set<std::uint32_t> colours;
-    for (int x = 0; x < rgb->w; ++x)
+    for (int x = 0; x < image.width; ++x)
         colours.insert(std::uint32_t(row[3 * x]) << 16 | std::uint32_t(row[3 * x + 1]) << 8 |
                        row[3 * x + 2]);
-    out.middleRowColours = colours.size();
-    SDL_FreeSurface(rgb);
-    return out;
+    return {image.width, image.height, colours.size()};
 }
 
 // The PNG files anywhere under `dir`.

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -24,6 +26,22 @@ inline std::unique_ptr<SdlBackend> headlessBackend(Engine& engine, int width = 1
     auto backend = SdlBackend::create(engine, options, error);
     if (!backend) ADD_FAILURE() << error;
     return backend;
+}
+
+// Reads a PNG file back into pixels (nothing when it does not decode), so a written file itself
+// is checked.
+inline RgbImage readPngFile(const std::filesystem::path& file) {
+    SDL_Surface* loaded = IMG_Load(file.string().c_str());
+    if (!loaded) return {};
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
+    SDL_FreeSurface(loaded);
+    RgbImage image{rgb->w, rgb->h, {}};
+    for (int y = 0; y < rgb->h; ++y) {
+        const auto* row = static_cast<const std::uint8_t*>(rgb->pixels) + y * rgb->pitch;
+        image.pixels.insert(image.pixels.end(), row, row + rgb->w * 3);
+    }
+    SDL_FreeSurface(rgb);
+    return image;
 }
 
 inline Sprite loadSprite(SdlBackend& backend, const std::string& reference) {

@@ -1,26 +1,9 @@
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include "platform/render/DemoScene.hpp"
 
 namespace platform::test {
 namespace {
-
-// Reads a PNG written by the renderer back into pixels, so the file itself is checked.
-RgbImage readPng(const std::filesystem::path& file) {
-    SDL_Surface* loaded = IMG_Load(file.string().c_str());
-    if (!loaded) return {};
-    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
-    SDL_FreeSurface(loaded);
-    RgbImage image{rgb->w, rgb->h, {}};
-    for (int y = 0; y < rgb->h; ++y) {
-        const auto* row = static_cast<const std::uint8_t*>(rgb->pixels) + y * rgb->pitch;
-        image.pixels.insert(image.pixels.end(), row, row + rgb->w * 3);
-    }
-    SDL_FreeSurface(rgb);
-    return image;
-}
 
 int countNear(const RgbImage& image, ScreenRect area, Color color) {
     int n = 0;
@@ -39,7 +22,7 @@ class DemoRender : public EngineTest {
         const auto file = dir_ / "demo.png";
         std::string error;
         EXPECT_TRUE(backend_->renderer().screenshot(file, error)) << error;
-        return readPng(file);
+        return readPngFile(file);
     }
     std::unique_ptr<SdlBackend> backend_;
     std::unique_ptr<DemoScene> demo_;
