@@ -19,7 +19,6 @@ class IntroPopUp {
     // nothing and returns false unless the pop-up is opening or open.
     bool close(platform::Component& owner, platform::GameObject& popUp, float duration,
                std::function<void()> closed);
-    [[nodiscard]] bool isOpen() const noexcept { return phase_ == Phase::open; }
 
   private:
     enum class Phase { hidden, opening, open, closing };
