@@ -9,6 +9,7 @@
 
 #include "analytics/AnalyticsTypes.hpp"
 #include "app/AdScreenPainter.hpp"
+#include "app/AssetFolder.hpp"
 #include "app/LoadErrorScreen.hpp"
 #include "audio/SoundTypes.hpp"
 #include "core/CoreTypes.hpp"
@@ -56,14 +57,6 @@ class HeadlessDevice final : public DeviceBackend {
     bool openUrl(const std::string&) override { return true; }
     void quit() override {}
 };
-
-// The assets folder the build puts beside the binary.
-std::filesystem::path assetFolder() {
-    char* base = SDL_GetBasePath();
-    std::filesystem::path dir = base ? std::filesystem::path(base) / "assets" : "assets";
-    SDL_free(base);
-    return dir;
-}
 
 }  // namespace
 
