@@ -120,7 +120,7 @@ platform::Routine MainMenuScript::NextScene() {
 
 void MainMenuScript::OnClickRateUs() {
     // Opened whether or not the device is online; the store app copes.
-    (void)platform::device().openUrl(storeLinkPrefix + rateUsLink);
+    (void)platform::device().openUrl(platform::storePageUrl(rateUsLink));
     AnalyticsReporter::EventReport(analyticsScenes::MainMenu, analyticsGameEvents::RateUs,
                                    "RateUs Button Clicked");
 }

@@ -25,8 +25,6 @@ class MainMenuScript : public platform::Component {
     // The app's store identifier.
     std::string rateUsLink;
 
-    static constexpr char storeLinkPrefix[] = "market://details?id=";
-
     void Start();
     void OnClickPlayButton();
     void OnClickRateUs();

@@ -326,5 +326,5 @@ void MobAdsNetwork::HandleRewardedAdClosed() {
 }
 
 void MobAdsNetwork::RateUs() {
-    platform::device().openUrl("market://details?id=" + PackageName);
+    platform::device().openUrl(platform::storePageUrl(PackageName));
 }

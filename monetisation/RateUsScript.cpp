@@ -66,7 +66,7 @@ void RateUsScript::RateUsButton() {
     platform::prefs().setInt(PreferenceKeys::IsWeRated, 1);
     AnalyticsReporter::EventReport(analyticsScenes::GamePlay, analyticsGameEvents::RateUs,
                                    "RateUs Button Clicked From PopUp");
-    (void)platform::device().openUrl(storeLinkPrefix + rateUsLink);
+    (void)platform::device().openUrl(platform::storePageUrl(rateUsLink));
     HideRateUs();
 }
 

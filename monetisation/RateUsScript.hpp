@@ -25,8 +25,6 @@ class RateUsScript : public platform::Component {
     static constexpr int firstIteration = 2;
     static inline int iterationCounter = firstIteration;
 
-    static constexpr char storeLinkPrefix[] = "market://details?id=";
-
     void Start();
     void ShowRateUsPopUp();
     void RateUsButton();

@@ -5,7 +5,27 @@
 #include "platform/automation/TraceRecorder.hpp"
 #include "platform/device/Log.hpp"
 
+#if defined(__APPLE__)
+#include <TargetConditionals.h>
+#endif
+
 namespace platform {
+
+namespace {
+
+#if defined(__ANDROID__) || (defined(TARGET_OS_IPHONE) && TARGET_OS_IPHONE)
+constexpr std::string_view storePagePrefix = "market://details?id=";
+#else
+constexpr std::string_view storePagePrefix = "https://play.google.com/store/apps/details?id=";
+#endif
+
+}  // namespace
+
+std::string storePageUrl(std::string_view package) {
+    std::string url(storePagePrefix);
+    url.append(package);
+    return url;
+}
 
 std::string_view toString(Reachability reachability) noexcept {
     switch (reachability) {

@@ -24,6 +24,11 @@ enum class Reachability {
     return online ? Reachability::ReachableViaLocalAreaNetwork : Reachability::NotReachable;
 }
 
+// The store page of an app by its package name. Phones open "market://details?id=" in their
+// store app; a desktop has no handler for that scheme, so desktop builds open the same page on
+// the store's web site. Chosen when the platform is compiled, so a run never guesses.
+[[nodiscard]] std::string storePageUrl(std::string_view package);
+
 // Screen sleep timeout values besides a number of seconds.
 struct SleepTimeout {
     static constexpr int NeverSleep = -1;

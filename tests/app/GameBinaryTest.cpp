@@ -42,7 +42,7 @@ expect text path:Canvas/Title/Label "Glow Salon"
 expect trace sound op=play source=BGMusic
 mark
 tap bound:OnClickRateUs
-expect trace url url=market://details?id=com.glowsalon.game
+expect trace url url=https://play.google.com/store/apps/details?id=com.glowsalon.game
 expect trace analytics event=MainMenu "params.RateUs=RateUs Button Clicked"
 expect scene "1. Main Menu Scene"
 )");

@@ -216,7 +216,8 @@ TEST_F(MainMenuScriptTest, RateUsOpensTheStorePageAlsoOffline) {
     std::vector<std::string> urls;
     for (const auto& r : engine_.trace().records())
         if (r["kind"] == "url") urls.push_back(r["url"].get<std::string>());
-    EXPECT_EQ(urls, std::vector<std::string>({"market://details?id=com.glow.salon"}));
+    EXPECT_EQ(urls, std::vector<std::string>(
+                        {"https://play.google.com/store/apps/details?id=com.glow.salon"}));
     EXPECT_EQ(reported("MainMenu RateUs=RateUs Button Clicked"), 1u);
     until([&] { return interactable(menu->playButton); });
     EXPECT_TRUE(interactable(menu->rateUsButton)) << "the menu stays usable";

@@ -283,7 +283,9 @@ TEST_F(MobAdsTest, FailedLoadsAreLoggedAndNotRetriedOnTheirOwn) {
 
 TEST_F(MobAdsTest, RateUsOpensTheStorePage) {
     makeWrapper().RateUs();
-    EXPECT_EQ(count("url", {{"url", "market://details?id=com.glow.salon"}}), 1u);
+    EXPECT_EQ(
+        count("url", {{"url", "https://play.google.com/store/apps/details?id=com.glow.salon"}}),
+        1u);
 }
 
 TEST_F(MobAdsTest, ScriptsReachTheWrapperByName) {

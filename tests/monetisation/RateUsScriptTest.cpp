@@ -58,7 +58,8 @@ class RateUsTest : public MobAdsTest {
     bool popUpUp() { return object("Canvas/RateUsPopUp").activeSelf(); }
     bool playShown() { return object("Canvas/PlayButton").activeSelf(); }
     std::size_t storeOpens() {
-        return count("url", {{"url", "market://details?id=com.glowsalon.game"}});
+        return count("url",
+                     {{"url", "https://play.google.com/store/apps/details?id=com.glowsalon.game"}});
     }
     std::size_t rateEvents() {
         std::size_t n = 0;

@@ -105,7 +105,7 @@ expect active path:Canvas/SettingButton
 expect active path:Canvas/RateUsButton
 expect active path:Canvas/PrivacyButton
 tap path:Canvas/RateUsButton
-expect trace url url=market://details?id=com.glowsalon.game
+expect trace url url=https://play.google.com/store/apps/details?id=com.glowsalon.game
 )"));
     EXPECT_EQ(run.status, 0) << run.output;
 }

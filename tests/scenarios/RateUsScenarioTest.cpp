@@ -16,13 +16,11 @@ class RateUsScenario : public ::testing::Test {
     GameRun play(const std::string& script) {
         return playScript(dir_, script, {"--network", "online"});
     }
-    // Records of the store page opened by the prompt.
+    // Records of the store page opened by the prompt: a desktop build opens it on the web.
     static std::size_t storeOpens(const GameRun& run) {
+        constexpr char page[] = "https://play.google.com/store/apps/details?id=com.glowsalon.game";
         std::size_t n = 0;
-        for (std::size_t at = 0; (at = run.trace.find("market://details?id=com.glowsalon.game",
-                                                      at)) != std::string::npos;
-             ++at)
-            ++n;
+        for (std::size_t at = 0; (at = run.trace.find(page, at)) != std::string::npos; ++at) ++n;
         return n;
     }
     TempDir dir_;

@@ -53,6 +53,12 @@ TEST_F(DeviceTest, RequestsAreTracedAndReachTheBackend) {
     EXPECT_TRUE(logs.empty());
 }
 
+TEST(Device, StorePageOfADesktopBuildIsOnTheStoresWebSite) {
+    // A desktop has no handler for market://, so its builds never ask for one.
+    EXPECT_EQ(storePageUrl("com.glowsalon.game"),
+              "https://play.google.com/store/apps/details?id=com.glowsalon.game");
+}
+
 TEST_F(DeviceTest, UrlThatCannotOpenIsAWarningNamingIt) {
     backend.setOpenUrlResult(false);
     EXPECT_FALSE(device.openUrl("https://example.org/privacy"));
