@@ -1,13 +1,12 @@
 #include "platform/scene/SceneLoader.hpp"
 
 #include <algorithm>
-#include <fstream>
 #include <optional>
 #include <set>
-#include <sstream>
 
 #include "platform/scene/ComponentRegistry.hpp"
 #include "platform/scene/World.hpp"
+#include "platform/storage/AssetFile.hpp"
 
 namespace platform {
 
@@ -17,17 +16,6 @@ constexpr std::string_view rectType = "RectTransform";
 
 std::string inQuotes(std::string_view text) {
     return "\"" + std::string(text) + "\"";
-}
-
-bool readWholeFile(const std::filesystem::path& file, std::string& out) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return false;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    out = std::move(buffer).str();
-    return !in.bad();
 }
 
 // nlohmann reports the byte where parsing stopped; people want the line and column.
@@ -401,9 +389,9 @@ std::vector<std::string> SceneLoader::loadText(World& world, std::string_view te
 
 std::vector<std::string> SceneLoader::loadFile(World& world,
                                                const std::filesystem::path& file) const {
-    std::string text;
-    if (!readWholeFile(file, text)) return {file.string() + ": cannot read the scene file"};
-    return loadText(world, text, file.string());
+    const AssetFile read = readAssetFile(file);
+    if (!read) return {file.string() + ": cannot read the scene file"};
+    return loadText(world, read.bytes, file.string());
 }
 
 namespace {
@@ -426,11 +414,12 @@ BuildList loadBuildList(const std::filesystem::path& scenesDir, const ComponentR
         out.problems.push_back(shown + ": " + (where.empty() ? "" : where + ": ") + what);
     };
 
-    std::string text;
-    if (!readWholeFile(listFile, text)) {
+    const AssetFile read = readAssetFile(listFile);
+    if (!read) {
         out.problems.push_back(shown + ": cannot read the build list");
         return out;
     }
+    const std::string& text = read.bytes;
     Json document;
     if (auto problem = parseDocument(shown, text, document)) {
         out.problems.push_back(*problem);

@@ -112,6 +112,9 @@ struct Spawner : Component {
     }
 };
 
+// Named like the real one, as the loader looks for that name, but in its own namespace so the
+// batched test build never mistakes it for the real one.
+namespace loader_rect {
 struct RectTransform : Component {
     Vec2 sizeDelta;
     template <class S>
@@ -119,6 +122,7 @@ struct RectTransform : Component {
         s.field("sizeDelta", &RectTransform::sizeDelta);
     }
 };
+}  // namespace loader_rect
 
 class SceneFiles : public EngineTest {
   protected:
@@ -375,11 +379,11 @@ TEST_F(SceneFiles, DeepNestingIsRefusedNotWalked) {
 }
 
 TEST_F(SceneFiles, RectIsTheFieldsOfARegisteredRectTransform) {
-    engine_.registry().add<RectTransform>();
+    engine_.registry().add<loader_rect::RectTransform>();
     ASSERT_THAT(load(R"({"objects": [{"name": "Canvas", "children": [
                           {"name": "Play", "rect": {"sizeDelta": [300, 120]}}]}]})"),
                 IsEmpty());
-    auto* rect = world().findPath("Canvas/Play")->getComponent<RectTransform>();
+    auto* rect = world().findPath("Canvas/Play")->getComponent<loader_rect::RectTransform>();
     ASSERT_NE(rect, nullptr);
     EXPECT_EQ(rect->sizeDelta, (Vec2{300, 120}));
     EXPECT_THAT(
