@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 
 #include "platform/Engine.hpp"
 #include "platform/audio/AudioSource.hpp"
 #include "platform/audio/SoundRecipe.hpp"
+#include "platform/storage/AssetFile.hpp"
 
 namespace platform {
 
@@ -133,10 +133,10 @@ AudioClip AudioService::loadFile(const std::string& assetPath, std::vector<std::
 
 AudioClip AudioService::loadRecipe(const std::filesystem::path& file, const std::string& assetPath,
                                    std::vector<std::string>& problems) {
-    std::ifstream in(file, std::ios::binary);
+    const AssetFile in = readAssetFile(file);
     Json json;
     try {
-        json = Json::parse(in);
+        json = Json::parse(in.bytes);
     } catch (const Json::exception& e) {
         problems.push_back(assetPath + ": " + parseErrorText(e.what()));
         return {};

@@ -10,9 +10,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 #include "platform/Engine.hpp"
+#include "platform/storage/AssetFile.hpp"
 
 namespace platform {
 
@@ -25,10 +25,9 @@ bool parseHex(std::string_view text, std::uint32_t& out) {
 }
 
 bool readFile(const std::filesystem::path& file, std::string& out) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+    AssetFile read = readAssetFile(file);
+    out = std::move(read.bytes);
+    return bool(read);
 }
 
 std::string lower(std::string_view s) {
