@@ -44,16 +44,27 @@ bool Command::runsFrames() const noexcept {
     }
 }
 
+// Long enough for any real selector, name or number.
+constexpr std::size_t maxShownWordBytes = 60;
+
+std::string shownWord(std::string_view word) {
+    if (word.size() <= maxShownWordBytes) return std::string(word);
+    std::size_t cut = maxShownWordBytes;
+    // Back to the start of a UTF-8 character, so the cut never splits one.
+    while (cut > 0 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(word.substr(0, cut)) + "... (" + std::to_string(word.size()) + " bytes)";
+}
+
+std::string quotedWord(std::string_view word) {
+    return "\"" + shownWord(word) + "\"";
+}
+
 namespace {
 
 // Thrown inside the parser only; parseScript turns it into "FILE:LINE: why".
 struct Malformed {
     std::string why;
 };
-
-std::string inQuotes(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
-}
 
 // Words split at spaces; "..." groups a word (with \" and \\ inside); `#` at the start of a word
 // begins a comment, so tag:dirt#2 keeps its index.
@@ -101,7 +112,7 @@ std::size_t toIndex(std::string_view digits, std::string_view what) {
     std::size_t v = 0;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
     if (ec != std::errc{} || end != digits.data() + digits.size())
-        throw Malformed{inQuotes(what) + ": index out of range"};
+        throw Malformed{quotedWord(what) + ": index out of range"};
     return v;
 }
 
@@ -109,7 +120,7 @@ double toNumber(std::string_view word, std::string_view what) {
     double v = 0;
     const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
     if (ec != std::errc{} || end != word.data() + word.size() || !std::isfinite(v))
-        throw Malformed{std::string(what) + " must be a number, not " + inQuotes(word)};
+        throw Malformed{std::string(what) + " must be a number, not " + quotedWord(word)};
     return v;
 }
 
@@ -123,7 +134,7 @@ int toInt(std::string_view word, std::string_view what, int least) {
     int v = 0;
     const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
     if (ec != std::errc{} || end != word.data() + word.size())
-        throw Malformed{std::string(what) + " must be a whole number, not " + inQuotes(word)};
+        throw Malformed{std::string(what) + " must be a whole number, not " + quotedWord(word)};
     if (v < least)
         throw Malformed{std::string(what) + " must be at least " + std::to_string(least)};
     return v;
@@ -137,10 +148,10 @@ bool isSelector(std::string_view word) {
 
 Selector parseSelector(const std::string& word) {
     Selector s;
-    s.text = word;
+    s.text = shownWord(word);
     const auto colon = word.find(':');
     if (colon == std::string::npos || !isSelector(word))
-        throw Malformed{inQuotes(word) +
+        throw Malformed{quotedWord(word) +
                         " is not a selector (name:, path:, tag:, field: or bound:)"};
     const std::string prefix = word.substr(0, colon);
     std::string body = word.substr(colon + 1);
@@ -163,7 +174,7 @@ Selector parseSelector(const std::string& word) {
             if (digits.empty() || digits.back() != close) return;
             digits.remove_suffix(1);
         }
-        if (!isDigits(digits)) throw Malformed{inQuotes(word) + ": the index must be a number"};
+        if (!isDigits(digits)) throw Malformed{quotedWord(word) + ": the index must be a number"};
         s.index = toIndex(digits, word);
         body.erase(at);
     };
@@ -179,12 +190,12 @@ Selector parseSelector(const std::string& word) {
         splitIndex('[', ']');
         const auto dot = body.find('.');
         if (dot == std::string::npos || dot == 0 || dot + 1 == body.size())
-            throw Malformed{inQuotes(word) + ": expected field:Component.field"};
+            throw Malformed{quotedWord(word) + ": expected field:Component.field"};
     } else {
         s.kind = Selector::Kind::Bound;
         splitIndex('#', 0);
     }
-    if (body.empty()) throw Malformed{inQuotes(word) + " names nothing"};
+    if (body.empty()) throw Malformed{quotedWord(word) + " names nothing"};
     s.value = std::move(body);
     return s;
 }
@@ -200,7 +211,7 @@ class LineParser {
         return words_[next_++];
     }
     void finish() const {
-        if (!done()) throw Malformed{"unexpected " + inQuotes(words_[next_])};
+        if (!done()) throw Malformed{"unexpected " + quotedWord(words_[next_])};
     }
     [[nodiscard]] std::string rest() {
         std::string text;
@@ -209,10 +220,15 @@ class LineParser {
     }
     [[nodiscard]] std::string span(std::size_t from) const {
         std::string text;
-        for (std::size_t i = from; i < next_; ++i) text += (i == from ? "" : " ") + words_[i];
+        for (std::size_t i = from; i < next_; ++i)
+            text += (i == from ? "" : " ") + shownWord(words_[i]);
         return text;
     }
-    [[nodiscard]] std::size_t position() const noexcept { return next_; }
+    const std::string& prefKey() {
+        const std::string& key = take("the preference key");
+        if (key.empty()) throw Malformed{"the preference key is empty"};
+        return key;
+    }
 
     Condition condition() {
         const std::size_t from = next_;
@@ -234,14 +250,14 @@ class LineParser {
             c.value = take("the text");
         } else if (kind == "pref") {
             c.kind = Condition::Kind::Pref;
-            c.name = take("the preference key");
+            c.name = prefKey();
             const std::string& value = take("the value (a whole number or none)");
             if (value != "none") c.prefValue = toInt(value, "a preference value", INT32_MIN);
         } else if (kind == "field") {
             c.kind = Condition::Kind::Field;
             c.name = take("Component.field");
             if (c.name.find('.') == std::string::npos)
-                throw Malformed{inQuotes(c.name) + " is not of the form Component.field"};
+                throw Malformed{quotedWord(c.name) + " is not of the form Component.field"};
             c.value = take("the value");
         } else if (kind == "timescale") {
             c.kind = Condition::Kind::Timescale;
@@ -252,11 +268,11 @@ class LineParser {
             while (!done() && peek().find('=') != std::string::npos) {
                 const std::string& pair = take("key=value");
                 const auto eq = pair.find('=');
-                if (eq == 0) throw Malformed{inQuotes(pair) + " has no key"};
+                if (eq == 0) throw Malformed{quotedWord(pair) + " has no key"};
                 c.expected.emplace_back(pair.substr(0, eq), pair.substr(eq + 1));
             }
         } else {
-            throw Malformed{"unknown condition " + inQuotes(kind) +
+            throw Malformed{"unknown condition " + quotedWord(kind) +
                             " (scene, active, interactable, text, pref, field, timescale, trace)"};
         }
         c.text = span(from);
@@ -345,7 +361,7 @@ Command parseCommand(LineParser& p, const std::string& name) {
         c.flag = v == "back";
     } else if (name == "pref-set") {
         c.kind = K::PrefSet;
-        c.word = p.take("the key");
+        c.word = p.prefKey();
         c.value = toInt(p.take("the value"), "a preference value", INT32_MIN);
     } else if (name == "online") {
         c.kind = K::Online;
@@ -370,7 +386,7 @@ Command parseCommand(LineParser& p, const std::string& name) {
         c.kind = K::Say;
         c.word = p.rest();
     } else {
-        throw Malformed{"unknown command " + inQuotes(name)};
+        throw Malformed{"unknown command " + quotedWord(name)};
     }
     p.finish();
     return c;
@@ -384,6 +400,8 @@ ScriptParse parseScript(std::string_view text, std::string fileName) {
     // Open while blocks, innermost last; commands go into the innermost one.
     std::vector<Command> open;
     int lineNumber = 0;
+    // Editors on some systems start a UTF-8 file with this mark.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     try {
         std::size_t start = 0;
         while (start < text.size()) {
@@ -392,6 +410,9 @@ ScriptParse parseScript(std::string_view text, std::string fileName) {
             const std::string_view line = text.substr(start, end - start);
             start = end + 1;
             ++lineNumber;
+            if (const auto nul = line.find('\0'); nul != std::string_view::npos)
+                throw Malformed{"a NUL byte at column " + std::to_string(nul + 1) +
+                                "; a script is text"};
             LineParser p(splitWords(line));
             if (p.done()) continue;
             const std::string name = p.take("a command");

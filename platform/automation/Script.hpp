@@ -21,7 +21,7 @@ struct Selector {
     std::string value;  // the name, path, tag, Component.field or operation
     std::optional<std::size_t> index;
     std::vector<std::size_t> children;
-    std::string text;  // as written
+    std::string text;  // as written, for messages (long words cut: shownWord)
 };
 
 struct Condition {
@@ -34,7 +34,7 @@ struct Condition {
     std::optional<int> prefValue;      // pref; nothing for `none`
     double number = 0;                 // timescale
     TraceRecorder::Expected expected;  // trace key=value pairs
-    std::string text;                  // as written
+    std::string text;                  // as written, for messages (long words cut)
 };
 
 struct Command {
@@ -65,7 +65,7 @@ struct Command {
     };
     Kind kind = Kind::Mark;
     int line = 0;
-    std::string text;    // the command as written, for messages
+    std::string text;    // the command as written, for messages (long words cut)
     double seconds = 0;  // wait; until's timeout
     int count = 0;       // frames; move, drag and scrub frames; while's rounds
     double radius = 0;   // scrub
@@ -89,7 +89,13 @@ struct Script {
     std::vector<Command> commands;
 };
 
-// A script, or why it is malformed ("FILE:LINE: why").
+// A script word as messages show it: past 60 bytes it is cut at a whole character and followed
+// by "..." and its length, so a runaway word never fills a message. quotedWord adds the quotes.
+[[nodiscard]] std::string shownWord(std::string_view word);
+[[nodiscard]] std::string quotedWord(std::string_view word);
+
+// A script, or why it is malformed ("FILE:LINE: why"). A leading UTF-8 byte-order mark is
+// skipped; a NUL byte is malformed (it would cut every message that shows the line).
 struct ScriptParse {
     std::optional<Script> script;
     std::string error;

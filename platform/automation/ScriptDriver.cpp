@@ -18,6 +18,21 @@ std::string inQuotes(std::string_view s) {
     return "\"" + std::string(s) + "\"";
 }
 
+// The registry's and the hooks' messages echo the name they were given, or its Component and
+// field halves; a long one is shown cut, like every script word in a message.
+std::string withWordsCut(std::string message, std::string_view name) {
+    const auto dot = name.find('.');
+    for (std::string_view word :
+         {name, name.substr(0, dot), dot == std::string_view::npos ? "" : name.substr(dot + 1)}) {
+        const std::string shown = shownWord(word);
+        if (shown == word) continue;
+        for (auto at = message.find(word); at != std::string::npos;
+             at = message.find(word, at + shown.size()))
+            message.replace(at, word.size(), shown);
+    }
+    return message;
+}
+
 std::optional<double> numberIn(std::string_view text) {
     double v = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
@@ -166,7 +181,8 @@ ScriptDriver::Failure ScriptDriver::execute(const Command& c) {
         case K::Screenshot: {
             if (!hooks.screenshot) return fail(c, c.text + ": screenshots are not wired in");
             std::string error;
-            if (!hooks.screenshot(c.word, error)) return fail(c, c.text + ": " + error);
+            if (!hooks.screenshot(c.word, error))
+                return fail(c, c.text + ": " + withWordsCut(error, c.word));
             return std::nullopt;
         }
         case K::Mark:
@@ -254,14 +270,14 @@ ScriptDriver::Check ScriptDriver::evaluatePositive(const Condition& c) const {
         }
         case K::Pref: {
             PreferenceStore& prefs = engine_.prefs();
-            if (!prefs.hasKey(c.name)) return {!c.prefValue, inQuotes(c.name) + " is not set"};
+            if (!prefs.hasKey(c.name)) return {!c.prefValue, quotedWord(c.name) + " is not set"};
             const int value = prefs.getInt(c.name);
-            return {c.prefValue == value, inQuotes(c.name) + " is " + std::to_string(value)};
+            return {c.prefValue == value, quotedWord(c.name) + " is " + std::to_string(value)};
         }
         case K::Field: {
             std::string error;
             const auto found = engine_.registry().lookupField(engine_.world(), c.name, error);
-            if (!found.field) return {false, error};
+            if (!found.field) return {false, withWordsCut(error, c.name)};
             const FieldReading r = found.field->read(found.owner);
             const std::string seen = c.name + " is " + describeValue(r);
             switch (r.kind) {
@@ -292,7 +308,7 @@ ScriptDriver::Check ScriptDriver::evaluatePositive(const Condition& c) const {
                     return {false, "the last " + c.name + " record is " +
                                        records[i - 1].dump(-1, ' ', false,
                                                            Json::error_handler_t::replace)};
-            return {false, std::string("no ") + c.name + " record since " +
+            return {false, "no " + shownWord(c.name) + " record since " +
                                (traceMark_ ? "the mark" : "the start")};
         }
     }
@@ -339,7 +355,7 @@ GameObject* ScriptDriver::find(const Selector& s, std::string& why) const {
             std::string error;
             const auto found = engine_.registry().lookupField(world, s.value, error);
             if (!found.field) {
-                why = s.text + ": " + error;
+                why = s.text + ": " + withWordsCut(error, s.value);
                 return nullptr;
             }
             o = found.field->referenced(found.owner, s.index);

@@ -372,7 +372,7 @@ TEST_F(Scripts, MissingHooksAreNamedNotIgnored) {
 
 TEST_F(Scripts, MalformedScriptsGiveStatus2WithTheLineAndWhy) {
     struct Case {
-        const char* script;
+        std::string script;
         const char* message;
     };
     const Case cases[] = {
@@ -396,6 +396,13 @@ TEST_F(Scripts, MalformedScriptsGiveStatus2WithTheLineAndWhy) {
         {"move name:Girl 0", "t.script:1: the frame count must be at least 1"},
         {"end", "t.script:1: \"end\" without a \"while\""},
         {"frames 1\nwhile scene Salon\nframes 1\n", "t.script:2: this \"while\" has no \"end\""},
+        // A NUL used to cut the message at the byte; the rest of the line never showed.
+        {std::string("frames 1\nsay a\0b\n", 16),
+         "t.script:2: a NUL byte at column 6; a script is text"},
+        {"pref-set \"\" 1", "t.script:1: the preference key is empty"},
+        {"expect pref \"\" none", "t.script:1: the preference key is empty"},
+        // The mark is skipped only where an editor puts it, at the start of the file.
+        {"frames 1\n\xEF\xBB\xBFwait 1", "t.script:2: unknown command \"\xEF\xBB\xBFwait\""},
     };
     for (const Case& c : cases) {
         const auto outcome = run(c.script);
@@ -405,6 +412,49 @@ TEST_F(Scripts, MalformedScriptsGiveStatus2WithTheLineAndWhy) {
     EXPECT_EQ(framesRun, 0);  // nothing of a malformed script runs
     EXPECT_EQ(loadScript(dir_ / "none.script").error,
               (dir_ / "none.script").string() + ": cannot read the script");
+}
+
+TEST_F(Scripts, AByteOrderMarkBeforeTheFirstLineIsSkipped) {
+    ASSERT_EQ(run("\xEF\xBB\xBFsay hello\r\nframes 1\r\n").status, 0);
+    EXPECT_EQ(out.str(), "hello\n");
+    EXPECT_EQ(framesRun, 1);
+}
+
+// A word of megabytes (a generated script gone wrong) is shown by its start and its length, in
+// parse errors and in failures alike; words up to the limit are shown whole.
+TEST_F(Scripts, LongWordsAreCutInMessages) {
+    const std::string huge(10'000'000, 'x');
+    const std::string shown = std::string(60, 'x') + "... (10000000 bytes)";
+    const std::string name = "name:" + huge;
+    const std::string cutName = "name:" + std::string(55, 'x') + "... (10000005 bytes)";
+    struct Case {
+        std::string script;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {huge, 2, "t.script:1: unknown command \"" + shown + "\""},
+        {"frames 1 " + huge, 2, "t.script:1: unexpected \"" + shown + "\""},
+        {"wait " + huge, 2, "t.script:1: the seconds must be a number, not \"" + shown + "\""},
+        {"tap " + name, 1, "t.script:1: tap " + cutName + ": no object found for " + cutName},
+        {"expect text name:Play \"" + huge + "\"", 1,
+         "t.script:1: expect text name:Play " + shown + " failed; seen: \"Play\" shows \"Play!\""},
+        {"expect pref " + huge + " 1", 1,
+         "t.script:1: expect pref " + shown + " 1 failed; seen: \"" + shown + "\" is not set"},
+        {"expect field Counter." + huge + " 1", 1, "seen: Counter has no field \"" + shown + "\""},
+        {"expect trace " + huge, 1, "seen: no " + shown + " record since the start"},
+        // 60 bytes of a two-byte letter end inside one: the cut goes back to its start.
+        {"wait " + std::string(59, 'x') + "\xC3\xA9z", 2,
+         "not \"" + std::string(59, 'x') + "... (62 bytes)\""},
+        {"wait " + std::string(60, 'y'), 2, "not \"" + std::string(60, 'y') + "\""},
+    };
+    for (const Case& c : cases) {
+        const auto outcome = run(c.script);
+        EXPECT_EQ(outcome.status, c.status) << c.message;
+        // Cut before printing, so a failure here does not print megabytes either.
+        EXPECT_THAT(outcome.message.substr(0, 400), HasSubstr(c.message));
+        EXPECT_LT(outcome.message.size(), 400u) << c.message;
+    }
 }
 
 TEST_F(Scripts, QuotedWordsAndCommentsSplitAsWritten) {
