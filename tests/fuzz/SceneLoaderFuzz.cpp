@@ -28,6 +28,7 @@ struct Panel : Component {
     Color tint;
     Variant variant = Variant::Sprite;
     Ref<GameObject> girl;
+    Ref<GameObject> copies;  // a template, copied at run time: the loader refuses a cycle
     Ref<Transform> pivot;
     Ref<Panel> twin;
     std::vector<Ref<GameObject>> buttons;
@@ -53,6 +54,7 @@ struct Panel : Component {
         s.field("tint", &Panel::tint);
         s.field("variant", &Panel::variant);
         s.field("girl", &Panel::girl);
+        s.field("copies", &Panel::copies, FieldRules{}.copiedAtRunTime());
         s.field("pivot", &Panel::pivot);
         s.field("twin", &Panel::twin);
         s.field("buttons", &Panel::buttons);
