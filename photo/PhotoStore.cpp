@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/Engine.hpp"
+#include "platform/storage/Durable.hpp"
 
 namespace {
 
@@ -30,15 +31,6 @@ bool writeAll(int fd, const std::vector<std::uint8_t>& bytes) {
     return true;
 }
 
-// The rename itself reaches the disk only with its folder.
-void flushFolder(const std::filesystem::path& folder) {
-    const int fd =
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 }  // namespace
 
 bool writePhotoFile(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes,
@@ -51,7 +43,7 @@ bool writePhotoFile(const std::filesystem::path& file, const std::vector<std::ui
     }
     bool ok = writeAll(fd, bytes);
     if (!ok) error = systemError("write", temp);
-    if (ok && ::fsync(fd) != 0) {
+    if (ok && !platform::syncFile(fd)) {
         error = systemError("flush", temp);
         ok = false;
     }
@@ -67,7 +59,8 @@ bool writePhotoFile(const std::filesystem::path& file, const std::vector<std::ui
         ::unlink(temp.c_str());
         return false;
     }
-    flushFolder(file.parent_path());
+    // The rename itself reaches the disk only with its folder.
+    platform::syncFolder(file.parent_path());
     return true;
 }
 

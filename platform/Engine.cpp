@@ -47,6 +47,7 @@ Engine::Engine(EngineConfig config)
     previous_ = currentEngine;
     currentEngine = this;
     log_.setEcho(config.echoLog);
+    log_.setEchoLevel(config.logLevel);
 
     trace_->setClock([this] {
         return TraceClock{clock_.frameCount(), clock_.time(), clock_.realtime()};

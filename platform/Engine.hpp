@@ -34,6 +34,8 @@ struct EngineConfig {
     // The device behind vibration, URLs, reachability and quit; a recording one if none.
     std::unique_ptr<DeviceBackend> device;
     bool echoLog = true;
+    // The least level echoed to standard error; the trace hears every level from info up.
+    LogLevel logLevel = LogLevel::Info;
 };
 
 // Where a subsystem hooks its work into the frame.

@@ -1,5 +1,7 @@
 #include "platform/analytics/AnalyticsService.hpp"
 
+// The log is appended through POSIX descriptors: O_APPEND keeps the lines of two games on one
+// folder whole and O_NONBLOCK lets a pipe be refused. A Windows build takes these from <io.h>.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include <fstream>
 
 #include "platform/Engine.hpp"
+#include "platform/storage/Durable.hpp"
 
 namespace platform {
 
@@ -37,14 +40,6 @@ namespace {
 double systemSeconds() {
     using namespace std::chrono;
     return duration<double>(system_clock::now().time_since_epoch()).count();
-}
-
-// Makes the file's directory entry durable, so a new log survives a power cut too.
-void syncDirectory(const std::filesystem::path& dir) {
-    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
 }
 }  // namespace
 
@@ -85,7 +80,7 @@ bool EventLogAnalytics::open() {
         refuse();
         return false;
     }
-    if (!existed) syncDirectory(file_.parent_path());
+    if (!existed) syncFolder(file_.parent_path());
     // A crash during an earlier write may have left half a line; the next record must not be
     // glued onto it.
     struct stat st {};
@@ -144,7 +139,7 @@ void EventLogAnalytics::send() {
         fail("cannot write");
         return;
     }
-    if (::fsync(fd_) != 0) fail("cannot sync");
+    if (!syncFile(fd_)) fail("cannot sync");
 }
 
 namespace {

@@ -3,8 +3,8 @@
 #include <atomic>
 
 #include "platform/device/Device.hpp"
+#include "platform/device/NetworkCheck.hpp"
 
-struct ifaddrs;
 struct _SDL_Haptic;
 
 namespace platform {
@@ -14,7 +14,7 @@ namespace platform {
 //   on most desktops, which is fine: the facade traces every request anyway;
 // - screen sleep: NeverSleep keeps the screen on (SDL_DisableScreenSaver); any other value
 //   hands the screen back to the system's own setting, as a desktop has no per-app timeout;
-// - reachability: from the network interfaces (see reachabilityOf);
+// - reachability: detectReachability (NetworkCheck.hpp);
 // - URLs: SDL_OpenURL, which hands the URL to the desktop as one argument, never to a shell;
 // - quit: a flag the app's frame loop reads.
 class SdlDevice final : public DeviceBackend {
@@ -41,13 +41,5 @@ class SdlDevice final : public DeviceBackend {
     bool hapticInitialised_ = false;
     std::atomic<bool> quitRequested_ = false;
 };
-
-// Reachable through the local area network when some interface that is up and not the loopback
-// has an IPv4 or IPv6 address that is not link-local (169.254/16 and fe80::/10 are what a
-// machine gives itself without a network). A desktop cannot tell a carrier data link from any
-// other, so it never reports one.
-[[nodiscard]] Reachability reachabilityOf(const ifaddrs* interfaces) noexcept;
-// The same, read from this machine's interfaces now.
-[[nodiscard]] Reachability detectReachability() noexcept;
 
 }  // namespace platform
