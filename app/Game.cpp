@@ -148,7 +148,7 @@ MonkeySettings monkeySettings(std::uint64_t seed, int events) {
 
 }  // namespace
 
-int runGame(const Options& options) {
+int runGame(const Options& options, FrameObserver* observer) {
     std::optional<Script> script;
     if (options.script) {
         ScriptParse parsed = loadScript(*options.script);
@@ -245,7 +245,9 @@ int runGame(const Options& options) {
             last = SDL_GetPerformanceCounter();
             dt = spent;
         }
+        if (observer) observer->frameStarting();
         engine.runFrame(dt);
+        if (observer) observer->frameRan(engine, *backend);
         backend->present();
         ranSeconds += dt;
         if (backend->quitRequested() ||
