@@ -7,6 +7,7 @@
 #include "core/GameManager.hpp"
 #include "core/ScreenFader.hpp"
 #include "platform/Engine.hpp"
+#include "platform/render/Renderer.hpp"
 
 namespace {
 
@@ -59,6 +60,8 @@ void LoadingScene::Start() {
     const bool adDue = GameManager::showAds || GameManager::showAdsOnHome;
     loadingTextObject->setActive(!adDue);
     adsTextObject->setActive(adDue);
+    // The next scene's art is made while the bar fills, so its first frame is not held up.
+    if (const auto next = sceneName(SceneNumber)) platform::prefetchSceneArt(*next);
     AnalyticsReporter::EventReport(analyticsScenes::Loading, analyticsGameEvents::LoadingStart,
                                    "Loading Scene");
 }

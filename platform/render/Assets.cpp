@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "platform/Engine.hpp"
+#include "platform/render/SvgHeader.hpp"
 #include "platform/storage/AssetFile.hpp"
 
 namespace platform {
@@ -93,70 +94,11 @@ void recolour(SDL_Surface* s, const SpriteReference& ref, bool swapPixels) {
     SDL_UnlockSurface(s);
 }
 
-// The value of attribute `name` in an element's opening tag, empty when it has none.
-std::string_view attribute(std::string_view tag, std::string_view name) {
-    for (std::size_t at = tag.find(name); at != std::string_view::npos;
-         at = tag.find(name, at + 1)) {
-        const std::size_t eq = at + name.size();
-        if (!std::isspace(static_cast<unsigned char>(tag[at - 1])) || eq + 1 >= tag.size() ||
-            tag[eq] != '=' || (tag[eq + 1] != '"' && tag[eq + 1] != '\''))
-            continue;
-        const std::size_t end = tag.find(tag[eq + 1], eq + 2);
-        if (end == std::string_view::npos) return {};
-        return tag.substr(eq + 2, end - eq - 2);
-    }
-    return {};
-}
-
-// A length in pixels at 96 per inch, as the rasteriser reads it; 0 when unreadable or relative.
-double pixelLength(std::string_view text) {
-    const std::string owned(text);
-    char* end = nullptr;
-    const double v = std::strtod(owned.c_str(), &end);
-    const std::string_view unit = std::string_view(end);
-    static constexpr std::pair<std::string_view, double> units[] = {
-        {"", 1},           {"px", 1},         {"pt", 96.0 / 72}, {"pc", 16},
-        {"mm", 96 / 25.4}, {"cm", 96 / 2.54}, {"in", 96}};
-    if (end == owned.c_str() || !std::isfinite(v) || v <= 0) return 0;
-    for (const auto& [name, factor] : units)
-        if (unit == name) return v * factor;
-    return 0;
-}
-
-// The pixel size the root element declares (width and height, else its viewBox); false when it
-// declares none, so its size would come from its shapes and could be anything.
-bool declaredSize(std::string_view svg, std::string_view lowered, double& width, double& height) {
-    const std::size_t open = lowered.find("<svg");
-    const std::size_t close = svg.find('>', open);
-    const std::string_view tag =
-        svg.substr(open, close == std::string_view::npos ? svg.npos : close - open);
-    width = pixelLength(attribute(tag, "width"));
-    height = pixelLength(attribute(tag, "height"));
-    if (width > 0 && height > 0) return true;
-    const std::string box(attribute(tag, "viewBox"));
-    double x = 0, y = 0;
-    return std::sscanf(box.c_str(), "%lf%*[ ,]%lf%*[ ,]%lf%*[ ,]%lf", &x, &y, &width, &height) ==
-               4 &&
-           std::isfinite(width) && std::isfinite(height) && width > 0 && height > 0;
-}
-
-// Drawing elements of the art; each costs a pass over its area at every raster.
-std::size_t shapeCount(std::string_view lowered) {
-    std::size_t count = 0;
-    for (std::size_t at = lowered.find('<'); at != std::string_view::npos;
-         at = lowered.find('<', at + 1))
-        for (std::string_view shape :
-             {"path", "rect", "circle", "ellipse", "line", "polyline", "polygon"}) {
-            const std::size_t after = at + 1 + shape.size();
-            if (lowered.substr(at + 1, shape.size()) == shape &&
-                (after >= lowered.size() ||
-                 std::isspace(static_cast<unsigned char>(lowered[after])) ||
-                 lowered[after] == '/' || lowered[after] == '>')) {
-                ++count;
-                break;
-            }
-        }
-    return count;
+// FNV-1a: a stable name for the art's text across runs.
+std::uint64_t contentHash(std::string_view text) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (const char c : text) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return h;
 }
 
 SDL_Surface* loadSvg(const std::string& svg, int width, int height) {
@@ -299,41 +241,26 @@ Sprite Assets::sprite(std::string_view reference, std::string& error) {
             error = "cannot read \"" + ref.path + "\"";
             return {};
         }
-        // SDL_image leaks its parse of a file that is no SVG at all, so that is caught here.
-        const std::string lowered = lower(text);
-        if (lowered.find("<svg") == std::string::npos) {
-            error = "broken SVG \"" + ref.path + "\": no <svg> element";
-            return {};
-        }
-        // Art is rasterised whole at every size it is drawn at, so its cost is bounded here.
-        double width = 0, height = 0;
-        if (!declaredSize(text, lowered, width, height)) {
-            error = "SVG \"" + ref.path +
-                    "\": the <svg> element declares no size (width and height, or a viewBox)";
-            return {};
-        }
-        if (width > SpriteData::maxSvgSide || height > SpriteData::maxSvgSide) {
-            error = "SVG \"" + ref.path + "\" is " + std::to_string(std::lround(width)) + " x " +
-                    std::to_string(std::lround(height)) + " pixels; at most " +
-                    std::to_string(SpriteData::maxSvgSide) + " a side is allowed";
-            return {};
-        }
-        if (const std::size_t shapes = shapeCount(lowered); shapes > SpriteData::maxSvgShapes) {
-            error = "SVG \"" + ref.path + "\" has " + std::to_string(shapes) + " shapes; at most " +
-                    std::to_string(SpriteData::maxSvgShapes) + " are allowed";
-            return {};
-        }
-        data->vector = true;
+        // SDL_image leaks its parse of text it cannot size, and rasterises whole at every size
+        // the art is drawn at, so the text is checked and its cost bounded before it gets it.
         data->svg = substitute(std::move(text), ref.swaps);
-        SDL_Surface* probe = loadSvg(data->svg, static_cast<int>(std::ceil(width)),
-                                     static_cast<int>(std::ceil(height)));
-        if (!probe) {
-            error = "broken SVG \"" + ref.path + "\": " + SDL_GetError();
+        SvgHeader header;
+        if (!SvgHeader::read(data->svg, ref.path, SpriteData::maxSvgSide, SpriteData::maxSvgShapes,
+                             header, error))
             return {};
+        if (!header.cutShort.empty())
+            if (Engine* engine = Engine::currentOrNull()) engine->log().warning(header.cutShort);
+        data->vector = true;
+        data->contentHash = contentHash(data->svg);
+        data->width = static_cast<int>(std::ceil(header.width));
+        data->height = static_cast<int>(std::ceil(header.height));
+        if (header.flatColour) {
+            const std::uint32_t c = *header.flatColour;
+            const Color& t = ref.tint;
+            data->flatColor =
+                Color{((c >> 16) & 0xff) / 255.0f * t.r, ((c >> 8) & 0xff) / 255.0f * t.g,
+                      (c & 0xff) / 255.0f * t.b, t.a};
         }
-        data->width = probe->w;
-        data->height = probe->h;
-        SDL_FreeSurface(probe);
     } else {
         data->surface = toArgb(IMG_Load(file.string().c_str()));
         if (!data->surface) {

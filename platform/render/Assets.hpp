@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -43,6 +44,10 @@ struct SpriteData {
     SpriteReference source;
     bool vector = false;
     std::string svg;
+    // Of `svg`, so rasters kept on disk are known by the art they were made of.
+    std::uint64_t contentHash = 0;
+    // Art of one opaque colour over its whole area (tint applied) is drawn as a filled rectangle.
+    std::optional<Color> flatColor;
     SDL_Surface* surface = nullptr;  // native size, ARGB8888, tint and swaps applied
     int width = 0, height = 0;       // native size in pixels
     float pixelsPerUnit = 100;

@@ -5,10 +5,12 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 
 #include "platform/Engine.hpp"
+#include "platform/render/RasterCache.hpp"
 
 namespace platform {
 
@@ -27,9 +29,32 @@ void modulate(SDL_Texture* t, Color c) {
     SDL_SetTextureAlphaMod(t, byteOf(c.a));
 }
 
-// While a sprite's drawn size keeps changing (a scale tween) it is rasterised at heights on a
-// ladder of 25 % steps and scaled down slightly when drawn, so the tween makes a handful of
-// rasters instead of one per frame.
+Color times(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+// Flat-colour art (the fader, the dimmers) over a pixel rectangle: a fill, which blends only
+// when something shows through it.
+void fillFlat(SDL_Renderer* sdl, const SDL_FRect& rect, Color color) {
+    const SDL_Color c = sdlColor(color);
+    SDL_SetRenderDrawBlendMode(sdl, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRectF(sdl, &rect);
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+}
+
+// Whether anything of `sprite` drawn in `color` can show: art tinted or drawn fully clear is
+// skipped before any texture is made.
+bool shows(const SpriteData& sprite, Color color) {
+    return color.a > 0 && sprite.source.tint.a > 0;
+}
+
+// What the loading screen's art making may take of each frame, so the bar keeps its pace.
+constexpr auto prefetchBudget = std::chrono::milliseconds(8);
+
+// While a sprite's drawn size keeps changing (a scale tween) and it has no raster near that
+// size, it is rasterised at heights on a ladder of 25 % steps and scaled down slightly when
+// drawn, so the tween makes a handful of rasters instead of one per frame.
 int ladderStep(float drawnHeight) {
     int h = 8;
     while (h < drawnHeight && h < 4096) h = static_cast<int>(std::ceil(h * 1.25f));
@@ -125,12 +150,18 @@ Vec2 DrawContext::toPixels(Vec3 world) const {
 
 void DrawContext::drawSprite(const Sprite& sprite, Vec3 center, Vec2 size, float angleDegrees,
                              Color color, UvRect uv, bool flipX, bool flipY) {
-    if (!sprite || color.a <= 0) return;
+    if (!sprite || !shows(*sprite.data(), color)) return;
     if (size.x < 0) flipX = !flipX;
     if (size.y < 0) flipY = !flipY;
     const float w = std::abs(size.x) * view_.pixelsPerUnit;
     const float h = std::abs(size.y) * view_.pixelsPerUnit;
     if (w < 0.5f || h < 0.5f) return;
+    const Vec2 p = toPixels(center);
+    const SDL_FRect dst{p.x - w / 2, p.y - h / 2, w, h};
+    if (const auto& flat = sprite.data()->flatColor; flat && std::abs(angleDegrees) < 0.01f) {
+        fillFlat(sdl_, dst, times(*flat, color));
+        return;
+    }
     const float fullHeight = h / std::max(uv.v1 - uv.v0, 1e-3f);
     int tw = 0, th = 0;
     SDL_Texture* t = renderer_.spriteTexture(sprite, fullHeight, tw, th);
@@ -139,8 +170,6 @@ void DrawContext::drawSprite(const Sprite& sprite, Vec3 center, Vec2 size, float
     const SDL_Rect src{static_cast<int>(uv.u0 * tw + 0.5f), static_cast<int>(uv.v0 * th + 0.5f),
                        std::max(1, static_cast<int>((uv.u1 - uv.u0) * tw + 0.5f)),
                        std::max(1, static_cast<int>((uv.v1 - uv.v0) * th + 0.5f))};
-    const Vec2 p = toPixels(center);
-    const SDL_FRect dst{p.x - w / 2, p.y - h / 2, w, h};
     const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
     if (std::abs(angleDegrees) < 0.01f && flip == 0)
         SDL_RenderCopyF(sdl_, t, &src, &dst);
@@ -151,18 +180,27 @@ void DrawContext::drawSprite(const Sprite& sprite, Vec3 center, Vec2 size, float
 
 void DrawContext::drawTriangles(const Sprite& sprite, std::span<const Vertex> vertices,
                                 float pixelHeight) {
-    if (vertices.empty()) return;
+    if (sprite && !shows(*sprite.data(), {})) return;
+    // Flat art is its colour: the triangles are drawn in it without a texture.
+    const bool flat = sprite && sprite.data()->flatColor;
+    const Color tone = flat ? *sprite.data()->flatColor : Color{};
+    std::vector<SDL_Vertex> out;
+    out.reserve(vertices.size());
+    for (std::size_t i = 0; i + 3 <= vertices.size(); i += 3) {
+        if (vertices[i].color.a <= 0 && vertices[i + 1].color.a <= 0 &&
+            vertices[i + 2].color.a <= 0)
+            continue;
+        for (const Vertex& v : vertices.subspan(i, 3)) {
+            const Vec2 p = toPixels(v.position);
+            out.push_back({{p.x, p.y}, sdlColor(times(tone, v.color)), {v.uv.x, v.uv.y}});
+        }
+    }
+    if (out.empty()) return;
     SDL_Texture* t = nullptr;
-    if (sprite) {
+    if (sprite && !flat) {
         int tw = 0, th = 0;
         t = renderer_.spriteTexture(sprite, pixelHeight, tw, th);
         if (t) modulate(t, {});
-    }
-    std::vector<SDL_Vertex> out;
-    out.reserve(vertices.size());
-    for (const Vertex& v : vertices) {
-        const Vec2 p = toPixels(v.position);
-        out.push_back({{p.x, p.y}, sdlColor(v.color), {v.uv.x, v.uv.y}});
     }
     SDL_RenderGeometry(sdl_, t, out.data(), static_cast<int>(out.size()), nullptr, 0);
 }
@@ -247,6 +285,7 @@ Renderer::~Renderer() {
 
 void Renderer::attach(Engine& engine) {
     engine_ = &engine;
+    cache_ = std::make_unique<RasterCache>(engine.dataDir() / "rasters");
     engine.addStage(FrameStage::Render, [this, &engine] { runGuiPass(engine); });
 }
 
@@ -259,6 +298,7 @@ void Renderer::addScreenPass(std::function<void(DrawContext&)> pass) {
 }
 
 void Renderer::runGuiPass(Engine& engine) {
+    runPrefetch();
     guiCommands_.clear();
     gui_ = {};
     engine.world().runGUI();
@@ -328,12 +368,17 @@ void Renderer::drawGui() {
     std::stable_sort(guiCommands_.begin(), guiCommands_.end(),
                      [](const GuiCommand& a, const GuiCommand& b) { return a.depth > b.depth; });
     for (const GuiCommand& c : guiCommands_) {
+        if (!c.texture || !shows(*c.texture.data(), c.color)) continue;
+        const SDL_FRect dst{c.rect.x, screen_.y - c.rect.y - c.rect.height, c.rect.width,
+                            c.rect.height};
+        if (const auto& flat = c.texture.data()->flatColor) {
+            fillFlat(sdl_, dst, times(*flat, c.color));
+            continue;
+        }
         int tw = 0, th = 0;
         SDL_Texture* t = spriteTexture(c.texture, c.rect.height, tw, th);
         if (!t) continue;
         modulate(t, c.color);
-        const SDL_FRect dst{c.rect.x, screen_.y - c.rect.y - c.rect.height, c.rect.width,
-                            c.rect.height};
         SDL_RenderCopyF(sdl_, t, nullptr, &dst);
     }
 }
@@ -393,39 +438,104 @@ SDL_Texture* Renderer::spriteTexture(const Sprite& sprite, float drawnPixelHeigh
                                      int& height) {
     const SpriteData* data = sprite.data();
     if (!data) return nullptr;
-    const std::string id = std::to_string(reinterpret_cast<std::uintptr_t>(data)) + "/";
+    if (!data->vector) {
+        const std::string key = std::to_string(reinterpret_cast<std::uintptr_t>(data)) + "/0";
+        if (auto it = textures_.find(key); it != textures_.end()) {
+            if (it->second.owner.lock().get() == data) return useTexture(it->second, width, height);
+            dropTexture(it);
+        }
+        return data->surface ? keepTexture(key, sprite.shared(), data->surface, true, width, height)
+                             : nullptr;
+    }
     // Drawn at exactly its raster size a sprite takes the software renderer's fast unscaled
     // blit, so a sprite is rasterised at the size it shows unless it is being resized.
-    int step = data->vector ? std::clamp(int(std::lround(drawnPixelHeight)), 1, 4096) : 0;
-    auto it = textures_.find(id + std::to_string(step));
-    if (data->vector && it == textures_.end()) {
-        auto& last = lastRaster_[data];
-        if (last != 0 && last + 1 >= framesDrawn_) {
-            step = ladderStep(drawnPixelHeight);
-            it = textures_.find(id + std::to_string(step));
+    const int exact = std::clamp(int(std::lround(drawnPixelHeight)), 1, SpriteData::maxSvgSide);
+    if (CachedTexture* kept = vectorTexture(data, exact)) return useTexture(*kept, width, height);
+    Miss& miss = lastMiss_[data];
+    const std::uint64_t frame = std::max<std::uint64_t>(framesDrawn_, 1);
+    const bool resizing = miss.frame != 0 && miss.frame + 1 >= frame && miss.height != exact;
+    miss = {frame, exact};
+    if (!resizing) return makeRaster(sprite, exact, true, width, height);
+    // Being resized, it is drawn from the raster it has nearest its size, from a tenth smaller
+    // to twice as large.
+    int nearest = 0;
+    for (const int h : rasterHeights_[data])
+        if (h * 10 >= exact * 9 && h <= exact * 2 &&
+            (nearest == 0 || std::abs(h - exact) < std::abs(nearest - exact)))
+            nearest = h;
+    if (nearest != 0)
+        if (CachedTexture* kept = vectorTexture(data, nearest))
+            return useTexture(*kept, width, height);
+    const int step = ladderStep(drawnPixelHeight);
+    if (CachedTexture* kept = vectorTexture(data, step)) return useTexture(*kept, width, height);
+    return makeRaster(sprite, step, false, width, height);
+}
+
+Renderer::CachedTexture* Renderer::vectorTexture(const SpriteData* data, int height) {
+    const auto it = textures_.find(std::to_string(reinterpret_cast<std::uintptr_t>(data)) + "/" +
+                                   std::to_string(height));
+    if (it == textures_.end()) return nullptr;
+    // An address freed and reused by other art finds the old art's raster.
+    if (it->second.owner.lock().get() != data) {
+        dropTexture(it);
+        return nullptr;
+    }
+    return &it->second;
+}
+
+SDL_Texture* Renderer::makeRaster(const Sprite& sprite, int height, bool atRest, int& width,
+                                  int& textureHeight) {
+    const SpriteData* data = sprite.data();
+    const int w = std::max(
+        1, static_cast<int>(std::lround(float(data->width) * height / std::max(1, data->height))));
+    SDL_Surface* raster = cache_ ? cache_->raster(*data, w, height) : data->rasterize(w, height);
+    if (!raster) return nullptr;
+    const std::string key =
+        std::to_string(reinterpret_cast<std::uintptr_t>(data)) + "/" + std::to_string(height);
+    SDL_Texture* t = keepTexture(key, sprite.shared(), raster, true, width, textureHeight);
+    SDL_FreeSurface(raster);
+    if (!t) return nullptr;
+    CachedTexture& entry = textures_.at(key);
+    entry.art = data;
+    entry.rasterHeight = height;
+    rasterHeights_[data].push_back(height);
+    if (atRest && cache_ && engine_)
+        cache_->noteDrawn(engine_->scenes().activeSceneName(), data->reference, height);
+    return t;
+}
+
+void Renderer::dropTexture(std::unordered_map<std::string, CachedTexture>::iterator it) {
+    if (it->second.art) {
+        auto heights = rasterHeights_.find(it->second.art);
+        if (heights != rasterHeights_.end()) {
+            std::erase(heights->second, it->second.rasterHeight);
+            if (heights->second.empty()) rasterHeights_.erase(heights);
         }
-        if (it == textures_.end()) last = std::max<std::uint64_t>(framesDrawn_, 1);
     }
-    const std::string key = id + std::to_string(step);
-    if (it != textures_.end() && it->second.owner.lock().get() != data) {
-        SDL_DestroyTexture(it->second.texture);
-        textures_.erase(it);
-        it = textures_.end();
+    SDL_DestroyTexture(it->second.texture);
+    textures_.erase(it);
+}
+
+void Renderer::prefetchScene(std::string_view scene) {
+    if (!cache_) return;
+    cache_->saveIndex();
+    for (RasterCache::Drawn& drawn : cache_->drawnIn(scene))
+        prefetch_.emplace_back(std::move(drawn.reference), drawn.height);
+}
+
+void Renderer::runPrefetch() {
+    if (prefetch_.empty()) return;
+    Assets* art = engine_ ? engine_->find<Assets>() : nullptr;
+    const auto start = std::chrono::steady_clock::now();
+    while (!prefetch_.empty() && std::chrono::steady_clock::now() - start < prefetchBudget) {
+        const auto [reference, height] = std::move(prefetch_.back());
+        prefetch_.pop_back();
+        std::string error;
+        const Sprite sprite = art ? art->sprite(reference, error) : Sprite{};
+        if (!sprite || !sprite.data()->vector || vectorTexture(sprite.data(), height)) continue;
+        int w = 0, h = 0;
+        makeRaster(sprite, height, false, w, h);
     }
-    if (it == textures_.end()) {
-        SDL_Surface* raster = nullptr;
-        if (data->vector) {
-            const int w = std::max(1, static_cast<int>(std::lround(float(data->width) * step /
-                                                                   std::max(1, data->height))));
-            raster = data->rasterize(w, step);
-        }
-        SDL_Surface* source = raster ? raster : data->surface;
-        if (!source) return nullptr;
-        SDL_Texture* t = keepTexture(key, sprite.shared(), source, true, width, height);
-        if (raster) SDL_FreeSurface(raster);
-        return t;
-    }
-    return useTexture(it->second, width, height);
 }
 
 SDL_Texture* Renderer::keepTexture(const std::string& key, std::weak_ptr<const SpriteData> owner,
@@ -479,22 +589,23 @@ SDL_Texture* Renderer::textTexture(const Font& font, int pixelSize, std::string_
 }
 
 void Renderer::evictUnused() {
-    std::erase_if(lastRaster_, [this](const auto& e) { return framesDrawn_ - e.second > 600; });
+    std::erase_if(lastMiss_, [this](const auto& e) { return framesDrawn_ - e.second.frame > 600; });
     for (auto it = textures_.begin(); it != textures_.end();) {
+        const auto next = std::next(it);
         const bool isText = it->first.starts_with("text/");
         const bool orphan = !isText && it->second.owner.expired();
-        if (orphan || framesDrawn_ - it->second.lastUsed > 600) {
-            SDL_DestroyTexture(it->second.texture);
-            it = textures_.erase(it);
-        } else {
-            ++it;
-        }
+        if (orphan || framesDrawn_ - it->second.lastUsed > 600) dropTexture(it);
+        it = next;
     }
 }
 
 Renderer* renderer() noexcept {
     Engine* e = Engine::currentOrNull();
     return e ? e->find<Renderer>() : nullptr;
+}
+
+void prefetchSceneArt(std::string_view scene) {
+    if (Renderer* r = renderer()) r->prefetchScene(scene);
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -18,6 +19,7 @@ typedef struct _TTF_Font TTF_Font;
 namespace platform {
 
 class Engine;
+class RasterCache;
 
 // Pixels read back from a render, 24-bit RGB, rows top to bottom.
 struct RgbImage {
@@ -91,6 +93,11 @@ class Renderer {
 
     [[nodiscard]] std::uint64_t framesDrawn() const noexcept { return framesDrawn_; }
 
+    // Makes the rasters `scene` drew the last time it showed (this run or an earlier one), a few
+    // each frame from the next, so the scene's first frame finds its art ready.
+    void prefetchScene(std::string_view scene);
+    [[nodiscard]] std::size_t prefetchPending() const noexcept { return prefetch_.size(); }
+
   private:
     struct GuiCommand {
         ScreenRect rect;
@@ -103,6 +110,9 @@ class Renderer {
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
         std::uint64_t lastUsed = 0;
+        // For a raster of vector art: whose, and the height it was made for.
+        const SpriteData* art = nullptr;
+        int rasterHeight = 0;
     };
 
     void runGuiPass(Engine& engine);
@@ -116,6 +126,14 @@ class Renderer {
                              SDL_Surface* surface, bool smooth, int& width, int& height);
     // A kept texture, marked as used this frame.
     SDL_Texture* useTexture(CachedTexture& entry, int& width, int& height);
+    // The kept raster of vector art `data` that is `height` pixels tall, or null.
+    CachedTexture* vectorTexture(const SpriteData* data, int height);
+    // Rasterises (or reads from the disk cache) `sprite` at `height` and keeps its texture;
+    // `atRest` notes it as drawn by the scene on screen, for the next time that scene loads.
+    SDL_Texture* makeRaster(const Sprite& sprite, int height, bool atRest, int& width,
+                            int& textureHeight);
+    void dropTexture(std::unordered_map<std::string, CachedTexture>::iterator it);
+    void runPrefetch();
 
     SDL_Renderer* sdl_;
     Vec2 screen_;
@@ -127,8 +145,17 @@ class Renderer {
     std::vector<GuiCommand> guiCommands_;
     std::unordered_map<std::string, CachedTexture> textures_;
     std::unordered_map<std::string, TTF_Font*> fonts_;
-    // The frame in which each vector sprite last needed a new raster.
-    std::unordered_map<const SpriteData*, std::uint64_t> lastRaster_;
+    // When and at which height each vector sprite was last drawn at a size it had no raster of:
+    // a miss in the frame before at another height means the sprite is being resized.
+    struct Miss {
+        std::uint64_t frame = 0;
+        int height = 0;
+    };
+    std::unordered_map<const SpriteData*, Miss> lastMiss_;
+    // The heights of the kept rasters of each vector sprite.
+    std::unordered_map<const SpriteData*, std::vector<int>> rasterHeights_;
+    std::unique_ptr<RasterCache> cache_;
+    std::vector<std::pair<std::string, int>> prefetch_;
     std::uint64_t framesDrawn_ = 0;
     std::function<void()> release_;
     bool ttfStarted_ = false;
@@ -136,5 +163,9 @@ class Renderer {
 
 // The running engine's renderer, or null (logic-only engines have none).
 [[nodiscard]] Renderer* renderer() noexcept;
+
+// The loading screen's call: makes `scene`'s art ready while the loading screen shows. Does
+// nothing without a renderer.
+void prefetchSceneArt(std::string_view scene);
 
 }  // namespace platform

@@ -1,0 +1,256 @@
+#include "platform/render/RasterCache.hpp"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "platform/render/Assets.hpp"
+
+namespace platform {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::array<char, 8> magic = {'G', 'L', 'O', 'W', 'R', 'A', 'S', '1'};
+constexpr std::string_view rasterSuffix = ".argb";
+constexpr std::string_view indexName = "scenes.txt";
+// An index larger than this is not ours to read.
+constexpr std::uintmax_t maxIndexBytes = 1 << 20;
+
+struct Header {
+    std::array<char, 8> magic{};
+    std::uint32_t width = 0, height = 0;
+    std::uint64_t art = 0;
+    std::uint32_t tint = 0, reserved = 0;
+    std::uint64_t pixels = 0;
+};
+
+std::uint32_t packedTint(const Color& c) {
+    auto byte = [](float v) {
+        return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+    };
+    return byte(c.r) << 24 | byte(c.g) << 16 | byte(c.b) << 8 | byte(c.a);
+}
+
+// A checksum of the pixel rows, a word at a time, so a damaged file is caught without costing
+// what a raster costs.
+std::uint64_t checksum(const SDL_Surface& s) {
+    std::uint64_t h = 0x9e3779b97f4a7c15ull;
+    for (int y = 0; y < s.h; ++y) {
+        const auto* row = static_cast<const std::uint8_t*>(s.pixels) + std::ptrdiff_t(y) * s.pitch;
+        const std::size_t bytes = std::size_t(s.w) * 4;
+        std::size_t i = 0;
+        for (; i + 8 <= bytes; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, row + i, 8);
+            h = (h ^ word) * 0x100000001b3ull;
+            h ^= h >> 29;
+        }
+        for (; i < bytes; ++i) h = (h ^ row[i]) * 0x100000001b3ull;
+    }
+    return h;
+}
+
+// Rasters made by other games sharing the folder, or left by a crash, go after this long.
+constexpr auto staleTemporary = std::chrono::minutes(1);
+
+bool isTemporary(const fs::path& file) {
+    return file.filename().string().find(".tmp-") != std::string::npos;
+}
+
+}  // namespace
+
+RasterCache::RasterCache(fs::path folder) : folder_(std::move(folder)) {
+    if (folder_.empty()) return;
+    std::error_code ec;
+    fs::create_directories(folder_, ec);
+    if (!fs::is_directory(folder_, ec)) {
+        folder_.clear();
+        return;
+    }
+    const auto now = fs::file_time_type::clock::now();
+    for (const auto& entry : fs::directory_iterator(folder_, ec)) {
+        if (!entry.is_regular_file(ec)) continue;
+        if (isTemporary(entry.path())) {
+            if (now - entry.last_write_time(ec) > staleTemporary) fs::remove(entry.path(), ec);
+        } else if (entry.path().extension() == rasterSuffix) {
+            bytes_ += entry.file_size(ec);
+        }
+    }
+    loadIndex();
+}
+
+RasterCache::~RasterCache() {
+    saveIndex();
+}
+
+fs::path RasterCache::fileFor(const SpriteData& art, int width, int height) const {
+    char name[64];
+    std::snprintf(name, sizeof name, "%016llx-%08x-%dx%d",
+                  static_cast<unsigned long long>(art.contentHash), packedTint(art.source.tint),
+                  width, height);
+    return folder_ / (std::string(name) + std::string(rasterSuffix));
+}
+
+SDL_Surface* RasterCache::raster(const SpriteData& art, int width, int height) {
+    if (folder_.empty()) return art.rasterize(width, height);
+    const fs::path file = fileFor(art, width, height);
+    if (SDL_Surface* kept = read(file, art, width, height)) return kept;
+    SDL_Surface* made = art.rasterize(width, height);
+    if (made) write(file, art, *made);
+    return made;
+}
+
+SDL_Surface* RasterCache::read(const fs::path& file, const SpriteData& art, int width,
+                               int height) const {
+    std::error_code ec;
+    const std::uintmax_t pixelBytes = std::uintmax_t(width) * std::uintmax_t(height) * 4;
+    if (fs::file_size(file, ec) != sizeof(Header) + pixelBytes || ec) return nullptr;
+    std::ifstream in(file, std::ios::binary);
+    Header h;
+    if (!in.read(reinterpret_cast<char*>(&h), sizeof h) || h.magic != magic ||
+        h.width != std::uint32_t(width) || h.height != std::uint32_t(height) ||
+        h.art != art.contentHash || h.tint != packedTint(art.source.tint))
+        return nullptr;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return nullptr;
+    bool ok = true;
+    for (int y = 0; y < height && ok; ++y)
+        ok = bool(in.read(static_cast<char*>(s->pixels) + std::ptrdiff_t(y) * s->pitch,
+                          std::streamsize(width) * 4));
+    if (!ok || checksum(*s) != h.pixels) {
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
+    return s;
+}
+
+void RasterCache::write(const fs::path& file, const SpriteData& art, const SDL_Surface& s) {
+    if (s.format->format != SDL_PIXELFORMAT_ARGB8888) return;
+    Header h;
+    h.magic = magic;
+    h.width = std::uint32_t(s.w);
+    h.height = std::uint32_t(s.h);
+    h.art = art.contentHash;
+    h.tint = packedTint(art.source.tint);
+    h.pixels = checksum(s);
+    static int written = 0;
+    fs::path temporary = file;
+    temporary += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++written);
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(&h), sizeof h);
+        for (int y = 0; y < s.h; ++y)
+            out.write(static_cast<const char*>(s.pixels) + std::ptrdiff_t(y) * s.pitch,
+                      std::streamsize(s.w) * 4);
+        if (!out.flush()) {
+            out.close();
+            std::error_code ec;
+            fs::remove(temporary, ec);
+            return;
+        }
+    }
+    std::error_code ec;
+    const std::uintmax_t replaced = fs::exists(file, ec) ? fs::file_size(file, ec) : 0;
+    fs::rename(temporary, file, ec);
+    if (ec) {
+        fs::remove(temporary, ec);
+        return;
+    }
+    bytes_ += sizeof h + std::uintmax_t(s.w) * std::uintmax_t(s.h) * 4 - replaced;
+    if (bytes_ > maxBytes) trim();
+}
+
+// Drops the least recently written rasters until the folder is down to three quarters of its
+// cap, so trimming is rare.
+void RasterCache::trim() {
+    std::error_code ec;
+    std::vector<std::pair<fs::file_time_type, fs::path>> files;
+    std::uintmax_t total = 0;
+    for (const auto& entry : fs::directory_iterator(folder_, ec)) {
+        if (!entry.is_regular_file(ec) || entry.path().extension() != rasterSuffix) continue;
+        total += entry.file_size(ec);
+        files.emplace_back(entry.last_write_time(ec), entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    for (const auto& [time, file] : files) {
+        if (total <= maxBytes / 4 * 3) break;
+        const std::uintmax_t size = fs::file_size(file, ec);
+        if (fs::remove(file, ec)) total -= size;
+    }
+    bytes_ = total;
+}
+
+void RasterCache::noteDrawn(std::string_view scene, std::string_view reference, int height) {
+    // The index is one entry a line, fields apart by tabs.
+    if (folder_.empty() || scene.empty() || reference.empty() ||
+        scene.find_first_of("\t\n\r") != std::string_view::npos ||
+        reference.find_first_of("\t\n\r") != std::string_view::npos)
+        return;
+    auto it = scenes_.find(scene);
+    if (it == scenes_.end()) it = scenes_.emplace(std::string(scene), std::vector<Drawn>{}).first;
+    std::vector<Drawn>& drawn = it->second;
+    Drawn entry{std::string(reference), height};
+    const auto at = std::lower_bound(drawn.begin(), drawn.end(), entry);
+    if (at != drawn.end() && at->reference == entry.reference && at->height == height) return;
+    if (drawn.size() >= maxPerScene) return;
+    drawn.insert(at, std::move(entry));
+    indexChanged_ = true;
+}
+
+std::vector<RasterCache::Drawn> RasterCache::drawnIn(std::string_view scene) const {
+    const auto it = scenes_.find(scene);
+    return it == scenes_.end() ? std::vector<Drawn>{} : it->second;
+}
+
+void RasterCache::loadIndex() {
+    const fs::path file = folder_ / indexName;
+    std::error_code ec;
+    if (fs::file_size(file, ec) > maxIndexBytes || ec) return;
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    // A line that is not "scene, reference, height" is skipped: the next save writes it away.
+    while (std::getline(in, line)) {
+        const std::size_t a = line.find('\t');
+        const std::size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
+        if (b == std::string::npos) continue;
+        const std::string heightText = line.substr(b + 1);
+        char* end = nullptr;
+        const long height = std::strtol(heightText.c_str(), &end, 10);
+        if (heightText.empty() || *end != '\0' || height < 1 || height > SpriteData::maxSvgSide)
+            continue;
+        noteDrawn(std::string_view(line).substr(0, a),
+                  std::string_view(line).substr(a + 1, b - a - 1), int(height));
+    }
+    indexChanged_ = false;
+}
+
+void RasterCache::saveIndex() {
+    if (folder_.empty() || !indexChanged_) return;
+    std::ostringstream text;
+    for (const auto& [scene, drawn] : scenes_)
+        for (const Drawn& d : drawn)
+            text << scene << '\t' << d.reference << '\t' << d.height << '\n';
+    const fs::path file = folder_ / indexName;
+    fs::path temporary = file;
+    temporary += ".tmp-" + std::to_string(::getpid());
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << text.str();
+    }
+    std::error_code ec;
+    if (fs::file_size(temporary, ec) == text.str().size() && !ec) fs::rename(temporary, file, ec);
+    if (ec || fs::exists(temporary, ec)) fs::remove(temporary, ec);
+    indexChanged_ = false;
+}
+
+}  // namespace platform

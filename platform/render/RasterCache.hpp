@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct SDL_Surface;
+
+namespace platform {
+
+struct SpriteData;
+
+// Rasters of vector art kept on disk between runs (the data folder's `rasters/`), one file per
+// art text, tint and size, so a second start rasterises nothing it drew before. A file is read
+// only when its header names exactly the raster asked for and its pixels match their checksum;
+// anything else (broken, foreign, from another build) is made again and rewritten. Files are
+// written under a temporary name and renamed, and the oldest go once the folder passes
+// `maxBytes`.
+//
+// It also remembers which rasters each scene drew (`scenes.txt`), so the loading screen can make
+// the next scene's art before the scene shows.
+class RasterCache {
+  public:
+    static constexpr std::uintmax_t maxBytes = std::uintmax_t(256) << 20;
+    // Rasters a scene remembers at most; a scene draws well under a hundred.
+    static constexpr std::size_t maxPerScene = 512;
+
+    struct Drawn {
+        std::string reference;
+        int height = 0;
+        friend bool operator<(const Drawn& a, const Drawn& b) {
+            return a.reference != b.reference ? a.reference < b.reference : a.height < b.height;
+        }
+    };
+
+    // An empty folder keeps nothing on disk (the rasters are still made).
+    explicit RasterCache(std::filesystem::path folder);
+    ~RasterCache();
+    RasterCache(const RasterCache&) = delete;
+    RasterCache& operator=(const RasterCache&) = delete;
+
+    // A `width` x `height` raster of vector art, read from disk or rasterised (and then kept);
+    // null when the art cannot be rasterised. The caller frees it.
+    [[nodiscard]] SDL_Surface* raster(const SpriteData& art, int width, int height);
+
+    // `scene` drew `reference` from a raster `height` pixels tall.
+    void noteDrawn(std::string_view scene, std::string_view reference, int height);
+    [[nodiscard]] std::vector<Drawn> drawnIn(std::string_view scene) const;
+    // Writes the scenes' lists if they changed.
+    void saveIndex();
+
+    [[nodiscard]] const std::filesystem::path& folder() const noexcept { return folder_; }
+
+  private:
+    [[nodiscard]] std::filesystem::path fileFor(const SpriteData& art, int width, int height) const;
+    SDL_Surface* read(const std::filesystem::path& file, const SpriteData& art, int width,
+                      int height) const;
+    void write(const std::filesystem::path& file, const SpriteData& art, const SDL_Surface& s);
+    void trim();
+    void loadIndex();
+
+    std::filesystem::path folder_;
+    std::uintmax_t bytes_ = 0;
+    std::map<std::string, std::vector<Drawn>, std::less<>> scenes_;
+    bool indexChanged_ = false;
+};
+
+}  // namespace platform
