@@ -1,5 +1,5 @@
-// The tween service alone: one update of N running move tweens on N objects, and killing
-// 16,000 tweens by their handles in a scattered order.
+// The tween service alone: one update of up to 64,000 running move tweens, and killing 16,000
+// tweens by their handles in a scattered order.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,14 +11,23 @@
 
 namespace {
 
+// Arguments: running tweens, the objects they move (in turn), and 1 for local moves. With as
+// many objects as tweens the frame reads every target's transform and object from memory; with
+// 64 objects it is the tween pass alone.
 void BM_TweenUpdate(benchmark::State& state) {
     BenchEngine bench("tween-update");
     platform::Engine& engine = *bench;
     auto& world = engine.world();
     const auto count = static_cast<int>(state.range(0));
+    std::vector<platform::Transform*> targets;
+    for (int i = 0; i < state.range(1); ++i)
+        targets.push_back(&world.createObject("Item").transform());
     for (int i = 0; i < count; ++i) {
-        auto& o = world.createObject("Item");
-        platform::tween::move(o.transform(), {5, 5, 0}, 1e6f);
+        platform::Transform& target = *targets[i % targets.size()];
+        if (state.range(2))
+            platform::tween::moveLocal(target, {5, 5, 0}, 1e6f);
+        else
+            platform::tween::move(target, {5, 5, 0}, 1e6f);
     }
     engine.runFrame(1.0 / 60.0);  // sets the frame's delta and takes every start value
 
@@ -29,7 +38,13 @@ void BM_TweenUpdate(benchmark::State& state) {
         static_cast<double>(count),
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_TweenUpdate)->Arg(1000)->Arg(8000)->Arg(64000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TweenUpdate)
+    ->ArgNames({"tweens", "objects", "local"})
+    ->Args({1000, 1000, 0})
+    ->Args({64000, 64000, 0})
+    ->Args({64000, 64000, 1})
+    ->Args({64000, 64, 0})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_TweenKill(benchmark::State& state) {
     BenchEngine bench("tween-kill");

@@ -5,19 +5,11 @@
 namespace platform::tween {
 
 Tween colorOf(const Object& owner, Color& color, Color to, float duration) {
-    return engine().tweens().add(
-        owner, duration, [&color, to, from = Color{}](float e, bool first, bool done) mutable {
-            if (first) from = color;
-            color = done ? to : lerp(from, to, e);
-        });
+    return engine().tweens().add(owner, color, TweenChannel::Color, to, duration);
 }
 
 Tween alphaOf(const Object& owner, Color& color, float to, float duration) {
-    return engine().tweens().add(owner, duration,
-                                 [&color, to, from = 0.0f](float e, bool first, bool done) mutable {
-                                     if (first) from = color.a;
-                                     color.a = done ? to : lerp(from, to, e);
-                                 });
+    return engine().tweens().add(owner, color, TweenChannel::Alpha, Color{1, 1, 1, to}, duration);
 }
 
 Tween color(SpriteRenderer& target, Color to, float duration) {

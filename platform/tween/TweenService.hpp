@@ -1,15 +1,18 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <vector>
 
+#include "platform/scene/Math.hpp"
 #include "platform/scene/Object.hpp"
 #include "platform/tween/Ease.hpp"
 
 namespace platform {
 
 class Clock;
+class Transform;
 class TweenService;
 
 // A running tween, as its starter holds it: set the ease and the completion, or kill it.
@@ -34,13 +37,31 @@ class Tween {
 
   private:
     friend class TweenService;
-    Tween(TweenService* service, std::uint64_t id) : service_(service), id_(id) {}
+    Tween(TweenService* service, std::uint32_t slot, std::uint32_t generation)
+        : service_(service), slot_(slot), generation_(generation) {}
     TweenService* service_ = nullptr;
-    std::uint64_t id_ = 0;
+    std::uint32_t slot_ = 0;
+    std::uint32_t generation_ = 0;
+};
+
+// What a plain tween drives: a transform's value (world or local) or a colour field.
+enum class TweenChannel : std::uint8_t {
+    Position,
+    LocalPosition,
+    LocalScale,
+    Rotation,  // Euler angles, the shortest way round on each axis
+    LocalRotation,
+    Color,
+    Alpha,
+    Custom  // a step function (value tweens and anything else)
 };
 
 // Runs every tween on game time. A tween is tied to a target object (a transform, a sprite, a
 // widget); when the target is destroyed the tween is dropped silently.
+//
+// Running tweens sit in one array in the order they were made, so a frame is one pass over
+// plain values; only custom steps and completions are callables, kept aside. A handle is a slot
+// and a generation, so finding, killing or checking a tween costs the same at any count.
 class TweenService {
   public:
     // Called with eased progress; `first` on the first update (take the start value then),
@@ -50,30 +71,63 @@ class TweenService {
     explicit TweenService(const Clock& clock) : clock_(clock) {}
 
     Tween add(const Object& target, float duration, Step step);
+    // A transform's position, scale or rotation to `to`, its start value taken at the first
+    // update. Channel is one of the transform ones.
+    Tween add(Transform& target, TweenChannel channel, Vec3 to, float duration);
+    // The colour field `color` of `owner` to `to`; Alpha tweens only its alpha (to `to.a`).
+    Tween add(const Object& owner, Color& color, TweenChannel channel, Color to, float duration);
+
     void update();
     // Kills every tween of this target, without callbacks.
     void killAll(const Object& target);
 
-    [[nodiscard]] std::size_t activeCount() const;
+    [[nodiscard]] std::size_t activeCount() const noexcept { return running_.size() - ended_; }
 
   private:
     friend class Tween;
-    struct Entry {
-        std::uint64_t id = 0;
+    static constexpr std::uint32_t noExtra = ~std::uint32_t{0};
+
+    struct Running {
         HandleId target;
+        void* subject = nullptr;  // the Transform or the Color a plain tween writes
         double duration = 0;
         double elapsed = 0;
+        double perSecond = 0;  // 1 / duration
+        // Start, end and the way from one to the other (end minus start, or the short turn).
+        float from[4]{}, to[4]{}, span[4]{};
+        std::uint32_t slot = 0;         // its handle's slot
+        std::uint32_t extra = noExtra;  // index into extras_
+        TweenChannel channel = TweenChannel::Custom;
         Ease ease = Ease::OutQuad;
         bool started = false;
         bool alive = true;
+    };
+    // The callables of a tween that has any. Kept in a deque: a step may start tweens while it
+    // runs, which must not move it.
+    struct Extra {
         Step step;
         std::function<void()> onComplete;
     };
-    Entry* find(std::uint64_t id);
+    struct Slot {
+        std::uint32_t index = 0;  // into running_
+        std::uint32_t generation = 1;
+    };
+
+    Tween start(const Object& target, void* subject, TweenChannel channel, float duration);
+    Running* find(std::uint32_t slot, std::uint32_t generation);
+    Extra& extraOf(Running& r);
+    static void takeStart(Running& r);
+    static void apply(Running& r, float e, bool done);
+    void end(Running& r);
+    void sweep();
 
     const Clock& clock_;
-    std::vector<Entry> entries_;
-    std::uint64_t nextId_ = 1;
+    std::vector<Running> running_;
+    std::size_t ended_ = 0;  // ended entries still in running_ until the next sweep
+    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> freeSlots_;
+    std::deque<Extra> extras_;
+    std::vector<std::uint32_t> freeExtras_;
 };
 
 }  // namespace platform

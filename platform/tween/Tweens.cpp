@@ -5,43 +5,16 @@
 
 namespace platform::tween {
 
-namespace {
-template <class Get, class Set, class Mix>
-Tween vectorTween(Transform& target, Vec3 to, float duration, Get get, Set set, Mix mix) {
-    return engine().tweens().add(
-        target, duration,
-        [&target, to, get, set, mix, from = Vec3{}](float e, bool first, bool done) mutable {
-            if (first) from = get(target);
-            set(target, done ? to : mix(from, to, e));
-        });
-}
-
-Vec3 turn(Vec3 from, Vec3 to, float e) {
-    return {from.x + deltaAngle(from.x, to.x) * e, from.y + deltaAngle(from.y, to.y) * e,
-            from.z + deltaAngle(from.z, to.z) * e};
-}
-
-Vec3 mixLinear(Vec3 from, Vec3 to, float e) {
-    return lerp(from, to, e);
-}
-}  // namespace
-
 Tween move(Transform& target, Vec3 to, float duration) {
-    return vectorTween(
-        target, to, duration, [](Transform& t) { return t.position(); },
-        [](Transform& t, Vec3 v) { t.setPosition(v); }, mixLinear);
+    return engine().tweens().add(target, TweenChannel::Position, to, duration);
 }
 
 Tween moveLocal(Transform& target, Vec3 to, float duration) {
-    return vectorTween(
-        target, to, duration, [](Transform& t) { return t.localPosition(); },
-        [](Transform& t, Vec3 v) { t.setLocalPosition(v); }, mixLinear);
+    return engine().tweens().add(target, TweenChannel::LocalPosition, to, duration);
 }
 
 Tween scale(Transform& target, Vec3 to, float duration) {
-    return vectorTween(
-        target, to, duration, [](Transform& t) { return t.localScale(); },
-        [](Transform& t, Vec3 v) { t.setLocalScale(v); }, mixLinear);
+    return engine().tweens().add(target, TweenChannel::LocalScale, to, duration);
 }
 
 Tween scale(Transform& target, float to, float duration) {
@@ -49,15 +22,11 @@ Tween scale(Transform& target, float to, float duration) {
 }
 
 Tween rotate(Transform& target, Vec3 eulerTo, float duration) {
-    return vectorTween(
-        target, eulerTo, duration, [](Transform& t) { return t.eulerAngles(); },
-        [](Transform& t, Vec3 v) { t.setEulerAngles(v); }, turn);
+    return engine().tweens().add(target, TweenChannel::Rotation, eulerTo, duration);
 }
 
 Tween rotateLocal(Transform& target, Vec3 eulerTo, float duration) {
-    return vectorTween(
-        target, eulerTo, duration, [](Transform& t) { return t.localEulerAngles(); },
-        [](Transform& t, Vec3 v) { t.setLocalEulerAngles(v); }, turn);
+    return engine().tweens().add(target, TweenChannel::LocalRotation, eulerTo, duration);
 }
 
 Tween value(const Object& target, float from, float to, float duration,

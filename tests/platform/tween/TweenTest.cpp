@@ -80,6 +80,44 @@ TEST_F(Tweening, CallbackMayDestroyItsOwnTargetAndKillStopsWithoutCallback) {
     EXPECT_EQ(other.transform().position().x < 1, true);
 }
 
+// Tweens ending in the same frame complete in the order they were made, also after earlier ones
+// were killed; a completion may kill a later tween of that frame, which then never completes.
+TEST_F(Tweening, CompletionsOfAFrameRunInTheOrderMadeAndMayKillLaterOnes) {
+    std::vector<std::string> order;
+    std::vector<Tween> tweens;
+    for (int i = 0; i < 5; ++i) {
+        auto& target = world().createObject("Item" + std::to_string(i)).transform();
+        tweens.push_back(tween::moveLocal(target, {1, 0, 0}, 0.2f).onComplete([&order, &tweens, i] {
+            order.push_back(std::to_string(i));
+            if (i == 0) tweens[3].kill();
+        }));
+    }
+    frames(2);
+    tweens[1].kill();
+    frames(30);
+    EXPECT_THAT(order, ::testing::ElementsAre("0", "2", "4"));
+    EXPECT_EQ(engine_.tweens().activeCount(), 0u);
+}
+
+// A handle's slot is reused by later tweens: the old handle must never reach the new tween.
+TEST_F(Tweening, DeadHandleNeverReachesTheTweenInItsPlace) {
+    Tween old = tween::moveLocal(t, {1, 0, 0}, 0.5f);
+    old.kill();
+    bool landed = false, wrongCompletion = false;
+    Tween next =
+        tween::moveLocal(t, {2, 0, 0}, 0.5f).ease(Ease::Linear).onComplete([&] { landed = true; });
+    old.ease(Ease::OutBounce).onComplete([&] { wrongCompletion = true; });
+    old.kill();
+    EXPECT_FALSE(old.isActive());
+    EXPECT_TRUE(next.isActive());
+    frames(15);
+    EXPECT_NEAR(t.localPosition().x, 1.0f, 0.05f) << "still linear, half way";
+    frames(30);
+    EXPECT_TRUE(landed);
+    EXPECT_FALSE(wrongCompletion);
+    EXPECT_EQ(t.localPosition().x, 2.0f);
+}
+
 TEST_F(Tweening, RunsOnGameTimeAndStopsAtTimeScaleZero) {
     tween::moveLocal(t, {1, 0, 0}, 0.5f);
     frames(10);
