@@ -286,6 +286,13 @@ int runParent(const fs::path& self, const fs::path& source, const std::optional<
                          (work / ("run-" + std::to_string(i) + ".log")).c_str());
             return 1;
         }
+        if (*w.scene && r["logicMs"].empty()) {
+            std::fprintf(stderr,
+                         "frame_harness: workload \"%s\" measured no frame of \"%s\": its script "
+                         "%s says no `measure` while that scene runs\n",
+                         w.name, w.scene, w.script);
+            return 1;
+        }
         // A play-through draws nothing, so its entry frames are no measure of one.
         for (const json& e : *w.scene ? r["entries"] : json::array()) {
             const std::string scene = e["scene"];
