@@ -22,6 +22,11 @@ void ExitPopUp::Update() {
     hideListed();
 }
 
+bool ExitPopUp::shownOn(const platform::Ref<platform::GameObject>& object) {
+    const auto* popUp = object ? object->getComponent<ExitPopUp>() : nullptr;
+    return popUp && popUp->isShown();
+}
+
 void ExitPopUp::YesButton() {
     buttonAudioSource->PlayOneShot(buttonClickSound);
     platform::device().quit();

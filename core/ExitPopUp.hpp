@@ -6,7 +6,9 @@
 #include "platform/audio/AudioSource.hpp"
 #include "platform/scene/GameObject.hpp"
 
-// The back key's confirmation pop-up: Yes quits the app, No returns to the scene.
+// The back key's confirmation pop-up: Yes quits the app, No returns to the scene. A pop-up the
+// key must not open over switches this component's object off while it is up, so the key is not
+// even looked at then.
 class ExitPopUp : public platform::Component {
   public:
     platform::Ref<platform::GameObject> ExitPopBg;
@@ -21,6 +23,8 @@ class ExitPopUp : public platform::Component {
     void YesButton();
     void NoButton();
     [[nodiscard]] bool isShown() const { return ExitPopBg && ExitPopBg->activeSelf(); }
+    // Whether `object` carries an exit pop-up that is up; false for an empty reference.
+    [[nodiscard]] static bool shownOn(const platform::Ref<platform::GameObject>& object);
 
     template <class S>
     static void describe(S& s) {

@@ -33,8 +33,7 @@ void RateUsScript::Start() {
 }
 
 bool RateUsScript::otherPopUpUp() const {
-    const auto* exit = exitPopUp ? exitPopUp->getComponent<ExitPopUp>() : nullptr;
-    return (exit && exit->isShown()) || GameManager::gamePaused ||
+    return ExitPopUp::shownOn(exitPopUp) || GameManager::gamePaused ||
            platform::time().timeScale() == 0;
 }
 
@@ -52,6 +51,8 @@ void RateUsScript::ShowRateUsPopUp() {
     blackTexture->raycastTarget = true;
     GameManager::gamePaused = true;
     EnableDisableItems::setSceneLocked(true);
+    // The back key opens nothing over the prompt, also while it dims in.
+    platform::setActive(exitPopUp, false);
     dim = platform::tween::color(*blackTexture, dimmed, dimDuration);
     dim.onComplete(*this, [](RateUsScript& rate) {
         if (rate.phase_ != Phase::dimming) return;
@@ -86,5 +87,6 @@ void RateUsScript::HideRateUs() {
     platform::tween::color(*blackTexture, clear, dimDuration);
     rateUsPopUp->setActive(false);
     EnableDisableItems::setSceneLocked(false);
+    platform::setActive(exitPopUp, true);
     GameManager::gamePaused = false;
 }

@@ -14,7 +14,7 @@ class RateUsScript : public platform::Component {
   public:
     platform::Ref<platform::Image> blackTexture;
     platform::Ref<platform::GameObject> rateUsPopUp;
-    // The back key's pop-up, which the prompt waits for.
+    // The back key's pop-up: the prompt waits for it, and keeps it closed while up.
     platform::Ref<platform::GameObject> exitPopUp;
     bool isCounterBased = false;
     bool waitForFewMoments = true;

@@ -3,6 +3,7 @@
 #include "analytics/AnalyticsReporter.hpp"
 #include "audio/SoundManager.hpp"
 #include "core/EnableDisableItems.hpp"
+#include "core/ExitPopUp.hpp"
 #include "core/LoadingScene.hpp"
 #include "core/PreferenceKeys.hpp"
 #include "core/SceneObjects.hpp"
@@ -36,13 +37,14 @@ void RewardedVideoScript::Start() {
 
 void RewardedVideoScript::VideoAdButtonPressed(int index) {
     if (phase != Phase::idle || LoadingScene::sceneLeaving() || platform::time().timeScale() == 0 ||
-        index < 0 || std::size_t(index) >= videoAdButton.size())
+        ExitPopUp::shownOn(exitPopUp) || index < 0 || std::size_t(index) >= videoAdButton.size())
         return;
     phase = Phase::asking;
     platform::time().setTimeScale(0);
     buttonIndex = index;
     videoAdButton[std::size_t(index)]->setActive(false);
     EnableDisableItems::setSceneLocked(true);
+    platform::setActive(exitPopUp, false);
     videoAdPopUp->setActive(true);
 }
 
@@ -106,6 +108,7 @@ void RewardedVideoScript::UnlockItems() {
         sound->effectSource->PlayOneShot(taskCompleteSound);
     phase = Phase::idle;
     EnableDisableItems::setSceneLocked(false);
+    platform::setActive(exitPopUp, true);
 }
 
 void RewardedVideoScript::RewardFailed() {
@@ -132,5 +135,6 @@ void RewardedVideoScript::closeAnswer(Phase expected, GameObject& popUp) {
     platform::time().setTimeScale(1);
     popUp.setActive(false);
     EnableDisableItems::setSceneLocked(false);
+    platform::setActive(exitPopUp, true);
     videoAdButton[std::size_t(buttonIndex)]->setActive(true);
 }

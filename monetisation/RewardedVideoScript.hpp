@@ -18,6 +18,9 @@ class RewardedVideoScript : public platform::Component {
     ObjectRef videoAdPopUp;
     ObjectRef NoInternetPopUp;
     ObjectRef RewardedVideoNotAvailablePopUp;
+    // The back key's pop-up: a press while it is up is ignored, and it stays closed while a
+    // question of this script is up.
+    ObjectRef exitPopUp;
     platform::AudioClip taskCompleteSound;
     platform::Ref<platform::ParticleSystem> taskCompletePS;
 
@@ -40,6 +43,7 @@ class RewardedVideoScript : public platform::Component {
         s.field("NoInternetPopUp", &RewardedVideoScript::NoInternetPopUp, required);
         s.field("RewardedVideoNotAvailablePopUp",
                 &RewardedVideoScript::RewardedVideoNotAvailablePopUp, required);
+        s.field("exitPopUp", &RewardedVideoScript::exitPopUp);
         s.field("taskCompleteSound", &RewardedVideoScript::taskCompleteSound);
         s.field("taskCompletePS", &RewardedVideoScript::taskCompletePS, required);
         s.field("buttonIndex", &RewardedVideoScript::buttonIndex, platform::state);
@@ -53,7 +57,8 @@ class RewardedVideoScript : public platform::Component {
 
   private:
     enum class Phase { idle, asking, noInternet, notAvailable };
-    // Back to the start: game time runs, `popUp` goes, the items and the pressed button return.
+    // Back to the start: game time runs, `popUp` goes, the items, the pressed button and the
+    // back key return.
     void closeAnswer(Phase expected, platform::GameObject& popUp);
 
     int buttonIndex = 0;

@@ -114,7 +114,9 @@ float sameShare(const RgbImage& a, const RgbImage& b, Vec2 centre, int half = 20
 // The dress-up scene played up to its camera button.
 class PhotoStep : public StylingSceneTest {
   protected:
-    PhotoStep() {
+    PhotoStep() { playToTheCamera(); }
+    // Loads the scene afresh and plays it up to the camera button, ready for one photo.
+    void playToTheCamera() {
         load("4. DressUp Scene");
         closeIntro();
         for (int g : {1, 0, 2, 3}) openGroup(g);
@@ -164,6 +166,63 @@ TEST_F(PhotoStep, PhotoIsAPngOfTheLookWithoutTheButtonsWhichComeBackButTheCamera
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "screenshots"), fs::directory_iterator()),
               1)
         << "the second tap took no photo";
+}
+
+// JPG, RAW and PPM photos hold what each format promises: a JPEG stream, the bare RGB rows
+// from the top, and the ASCII header "P6\n1280 720\n255\n" before those rows. Each shows the
+// look without the buttons.
+TEST_F(PhotoStep, JpgRawAndPpmPhotosWriteTheBytesTheirFormatPromises) {
+    constexpr std::size_t pixelBytes = 1280u * 720u * 3u;
+    const std::string ppmHeader = "P6\n1280 720\n255\n";
+    using Format = CameraScript::Format;
+    const struct {
+        Format format;
+        const char* file;
+    } cases[] = {{Format::JPG, "screen_1280x720_0.jpg"},
+                 {Format::RAW, "screen_1280x720_0.raw"},
+                 {Format::PPM, "screen_1280x720_0.ppm"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (&c != cases) playToTheCamera();  // one photo per scene
+        std::string error;
+        const RgbImage before = *renderer()->renderCamera(
+            *object("Main Camera").getComponent<Camera>(), 1280, 720, error);
+        camera().format = c.format;
+        tap(object("Canvas/CameraButton"));
+        waitForTheStore();
+        const fs::path file = dir_ / "screenshots" / c.file;
+        EXPECT_TRUE(traced("photo", {{"file", file.string()}, {"width", "1280"}}));
+        const std::string bytes = readFile(file);
+        RgbImage photo{1280, 720, {}};
+        float tolerance = 0.9f;
+        switch (c.format) {
+            case Format::JPG:
+                ASSERT_GT(bytes.size(), 1000u);
+                EXPECT_EQ(bytes.substr(0, 3), "\xFF\xD8\xFF") << "a JPEG start of image";
+                EXPECT_EQ(bytes.substr(bytes.size() - 2), "\xFF\xD9") << "and its end";
+                EXPECT_LT(bytes.size(), pixelBytes / 4) << "compressed";
+                photo = readPngFile(file);
+                tolerance = 0.6f;  // the encoder's loss around the dress's edges and pattern
+                break;
+            case Format::RAW:
+                ASSERT_EQ(bytes.size(), pixelBytes);
+                photo.pixels.assign(bytes.begin(), bytes.end());
+                break;
+            case Format::PPM:
+                ASSERT_EQ(bytes.size(), ppmHeader.size() + pixelBytes);
+                EXPECT_EQ(bytes.substr(0, ppmHeader.size()), ppmHeader);
+                photo.pixels.assign(bytes.begin() + std::ptrdiff_t(ppmHeader.size()), bytes.end());
+                EXPECT_EQ(readPngFile(file).pixels, photo.pixels) << "a PPM reader agrees";
+                break;
+            case Format::PNG:
+                break;
+        }
+        ASSERT_EQ(photo.width, 1280);
+        ASSERT_EQ(photo.height, 720);
+        EXPECT_LT(sameShare(before, photo, inPhoto(object("Canvas/SettingsButton"))), 0.3f);
+        EXPECT_GT(sameShare(before, photo, inPhoto(object("Girl/Bust/Dresses/Dress1"))), tolerance)
+            << "the girl is in it, rows from the top";
+    }
 }
 
 TEST_F(PhotoStep, PhotoThatCannotBeWrittenLogsOneErrorAndThePlayGoesOn) {

@@ -31,16 +31,6 @@ until active path:Canvas/PrivacyPopUp 2
 tap path:Canvas/PrivacyPopUp/Panel/OkButton
 )";
 
-// Home from the menu's own settings panel: the next counted start of the menu.
-constexpr char home[] = R"(
-until interactable path:Canvas/SettingButton 4
-tap path:Canvas/SettingButton
-wait 0.5
-tap path:Canvas/SettingsPanel/Panel/HomeButton
-until scene LoadingScene 3
-until scene "1. Main Menu Scene" 8
-)";
-
 // A start that offers nothing: the menu stays live and time runs.
 constexpr char quiet[] = R"(
 wait 2.5
@@ -64,7 +54,7 @@ expect timescale 0
 
 std::string starts(int n, const char* each) {
     std::string script;
-    for (int i = 0; i < n; ++i) script.append(home).append(each);
+    for (int i = 0; i < n; ++i) script.append(homeFromTheMenu).append(each);
     return script;
 }
 

@@ -17,6 +17,17 @@ namespace platform::test {
 inline constexpr char closePlayIntro[] =
     "until timescale 0 5\ntap bound:PopUpClose\nuntil active bound:SettingButtonPressed 3\n";
 
+// Script lines that leave the main menu by its settings panel's Home and wait for the menu's
+// next start, which the rate-us prompt counts.
+inline constexpr char homeFromTheMenu[] = R"(
+until interactable path:Canvas/SettingButton 4
+tap path:Canvas/SettingButton
+wait 0.5
+tap path:Canvas/SettingsPanel/Panel/HomeButton
+until scene LoadingScene 3
+until scene "1. Main Menu Scene" 8
+)";
+
 // The text of a script the project ships in scripts/.
 inline std::string shippedScriptText(const char* name) {
     return readFile(std::filesystem::path(GLOW_SOURCE_DIR) / "scripts" / name);
