@@ -2,7 +2,8 @@
 # The game in a real window under Xvfb, played with real mouse clicks: the main menu's first
 # start, Play, the loading screen, the spa and its first tool, Home from its settings panel, and
 # back to the menu; then the makeover scene in a second run, an item picked in every group, the
-# tick and Next into the dress-up scene.
+# tick and Next into the dress-up scene, a pick in every group there, the tick and the camera: a
+# 1280 x 720 PNG photo in the data folder's screenshots/.
 # Usage: window-walk.sh GLOW_SALON_BINARY. Exit 77 (skipped) without xvfb-run or xdotool.
 set -u
 binary=$1
@@ -106,24 +107,56 @@ click_until 840 420 'Spa Scene Paused' 1                # the settings button
 click_until 0 -250 '"name":"LoadingScene"' 2            # Home
 wait_for '"name":"1. Main Menu Scene"' 2
 
+# A play scene's intro pop-up (the $1-th stop of time in this run), closed with its Start.
+close_intro() {
+    wait_for '"kind":"timescale","value":0.0' "$1"
+    local resumed
+    resumed=$(seen '"kind":"timescale","value":1.0')
+    click_until 0 -208 '"kind":"timescale","value":1.0' $((resumed + 1))
+    sleep 1.5
+}
+
+# Each group of the column on the left, then an item of its panel on the right once the panel
+# has slid in and its first showing has scrolled by; each argument is a group's y and its item's
+# y, and each pick celebrates.
+picks=0
+pick_in_every_group() {
+    local rows groupY itemY
+    for rows in "$@"; do
+        read -r groupY itemY <<<"$rows"
+        picks=$((picks + 1))
+        click -822 "$groupY"
+        sleep 2.5
+        click_until 758 "$itemY" 'sounds/spa/complete.json' "$picks"
+    done
+}
+
 start --scene "3. Makeover Scene"
 wait_for '"name":"3. Makeover Scene"' 1
-wait_for '"kind":"timescale","value":0.0' 1             # the intro pop-up is up
-click_until 0 -208 '"kind":"timescale","value":1.0' 1   # Start
-# Each group of the column on the left, then an item of its panel on the right once the panel
-# has slid in and its first showing has scrolled by (the first one, but for the lipsticks, whose
-# first is worn already); each pick celebrates.
-sleep 1.5
-group=0
-for rows in "303 299" "102 299" "-98 299" "-299 109"; do
-    read -r groupY itemY <<<"$rows"
-    group=$((group + 1))
-    click -822 "$groupY"
-    sleep 2.5
-    click_until 758 "$itemY" 'sounds/spa/complete.json' "$group"
-done
+close_intro 1
+# The first item of each group, but for the lipsticks, whose first is worn already.
+pick_in_every_group "303 299" "102 299" "-98 299" "-299 109"
 click_until 418 -399 'sounds/spa/task-complete.json' 1  # the tick
 click_until 600 -321 '"name":"LoadingScene"' 1          # Next
 wait_for '"name":"4. DressUp Scene"' 1
 grep -qF '"key":"CheekShades","value":1' "$trace" || fail "the blush picked with a click was not saved"
+
+# The dress-up scene, laid out as the makeover: the first crown, as the second waits behind a
+# video, and the second of the others, whose first may be worn already; the tick, and the camera
+# button where the tick was.
+close_intro 2
+pick_in_every_group "303 299" "102 109" "-98 109" "-299 109"
+click_until 418 -399 'sounds/spa/task-complete.json' 2  # the tick
+click_until 418 -399 '"kind":"photo"' 1                 # the camera
+photo=$(grep -o '"kind":"photo","file":"[^"]*"' "$trace" | head -1 | sed 's/.*"file":"//; s/"$//')
+case "$photo" in
+    "$work/data/screenshots/"*.png) ;;
+    *) fail "the photo $photo is not a PNG in the data folder's screenshots/" ;;
+esac
+# The PNG signature, then the header's width and height, big-endian: 1280 = 5 * 256 and
+# 720 = 2 * 256 + 208.
+[ "$(od -An -tx1 -N8 "$photo" | tr -d ' ')" = 89504e470d0a1a0a ] || fail "$photo is not a PNG"
+[ "$(od -An -tu1 -j16 -N8 "$photo" | tr -s ' ')" = " 0 0 5 0 0 0 2 208" ] ||
+    fail "$photo is not 1280 x 720"
 echo "walked menu, loading, spa (a pimple off), Home, loading, menu; makeover picks, Next, dress-up"
+echo "picks, the tick and the camera: $photo"
