@@ -17,13 +17,21 @@ AudioClip AudioClip::fromSamples(std::string assetPath, std::vector<std::int16_t
 }
 
 AudioClip AudioClip::fromMono(std::string assetPath, const std::vector<float>& mono) {
+    return fromMonoSamples(std::move(assetPath), quantise(mono));
+}
+
+AudioClip AudioClip::fromMonoSamples(std::string assetPath, std::span<const std::int16_t> mono) {
     std::vector<std::int16_t> samples(mono.size() * channels);
-    for (std::size_t i = 0; i < mono.size(); ++i) {
-        const auto s =
-            static_cast<std::int16_t>(std::lround(std::clamp(mono[i], -1.0f, 1.0f) * 32767.0f));
-        samples[i * 2] = samples[i * 2 + 1] = s;
-    }
+    for (std::size_t i = 0; i < mono.size(); ++i) samples[i * 2] = samples[i * 2 + 1] = mono[i];
     return fromSamples(std::move(assetPath), std::move(samples));
+}
+
+std::vector<std::int16_t> AudioClip::quantise(const std::vector<float>& samples) {
+    std::vector<std::int16_t> out(samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        out[i] =
+            static_cast<std::int16_t>(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f));
+    return out;
 }
 
 const std::string& AudioClip::path() const noexcept {

@@ -26,6 +26,11 @@ class AudioClip {
                                                std::vector<std::int16_t> interleaved);
     // Mono samples from -1 to 1 (clamped), played on both sides.
     [[nodiscard]] static AudioClip fromMono(std::string assetPath, const std::vector<float>& mono);
+    // Mono 16-bit samples, played on both sides.
+    [[nodiscard]] static AudioClip fromMonoSamples(std::string assetPath,
+                                                   std::span<const std::int16_t> mono);
+    // Samples from -1 to 1 (clamped) as 16-bit ones.
+    [[nodiscard]] static std::vector<std::int16_t> quantise(const std::vector<float>& samples);
 
     [[nodiscard]] bool empty() const noexcept { return !data_; }
     [[nodiscard]] explicit operator bool() const noexcept { return data_ != nullptr; }

@@ -51,10 +51,37 @@ AudioClip fromClipBytes(std::string assetPath, const Uint8* bytes, std::size_t s
     return AudioClip::fromSamples(std::move(assetPath), std::move(samples));
 }
 
+// The sound device stays open from the first audio service of the process to its end. SDL's
+// close joins its audio thread, which first sleeps out its buffer and then two more for the
+// device to drain (50 to 70 ms): every exit, and every engine after the first, would wait on
+// it. The process exit closes the device without that wait.
+struct SharedOutput {
+    bool open = false;
+    bool dummy = false;
+    std::string driver;
+};
+
+SharedOutput& sharedOutput() {
+    static SharedOutput shared;
+    return shared;
+}
+
+// Only to change between the dummy driver and a device.
+void closeSharedOutput() {
+    SharedOutput& shared = sharedOutput();
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (shared.dummy) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    shared = {};
+}
+
 }  // namespace
 
 AudioService::AudioService(Engine& engine, AudioSettings settings)
-    : engine_(engine), settings_(std::move(settings)) {
+    : engine_(engine),
+      settings_(std::move(settings)),
+      soundCache_(engine.dataDir() / "cache" / "sounds") {
     std::string error;
     if (settings_.headless) {
         if (!openOutput(true, error))
@@ -69,37 +96,38 @@ AudioService::AudioService(Engine& engine, AudioSettings settings)
                           (dummy ? "" : " and without a mixer (" + dummyError + ")"));
 }
 
+// Every sound stops and its chunk goes; the device stays open (see SharedOutput).
 AudioService::~AudioService() {
     if (!mixerOpen_) return;
     Mix_HaltChannel(-1);
     for (auto& [id, c] : chunks_) Mix_FreeChunk(c.chunk);
-    Mix_CloseAudio();
-    Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    if (forcedDummy_) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
 }
 
 bool AudioService::openOutput(bool dummy, std::string& error) {
-    if (dummy) {
-        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-        forcedDummy_ = true;
+    SharedOutput& shared = sharedOutput();
+    if (shared.open && shared.dummy != dummy) closeSharedOutput();
+    if (!shared.open) {
+        if (dummy) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            error = SDL_GetError();
+            if (dummy) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+            return false;
+        }
+        // No changes allowed: SDL converts to the device, so clips play as they are stored.
+        if (Mix_OpenAudioDevice(AudioClip::sampleRate, AUDIO_S16SYS, AudioClip::channels,
+                                chunkFrames, nullptr, 0) != 0) {
+            error = Mix_GetError();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            if (dummy) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+            return false;
+        }
+        Mix_Init(MIX_INIT_OGG);
+        const char* name = SDL_GetCurrentAudioDriver();
+        shared = {true, dummy, name ? name : ""};
     }
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        error = SDL_GetError();
-        return false;
-    }
-    // No changes allowed: SDL converts to the device, so clips play as they are stored.
-    if (Mix_OpenAudioDevice(AudioClip::sampleRate, AUDIO_S16SYS, AudioClip::channels, chunkFrames,
-                            nullptr, 0) != 0) {
-        error = Mix_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
-    Mix_Init(MIX_INIT_OGG);
     Mix_AllocateChannels(initialChannels);
     channelInUse_.assign(initialChannels, false);
-    const char* name = SDL_GetCurrentAudioDriver();
-    driver_ = name ? name : "";
+    driver_ = shared.driver;
     mixerOpen_ = true;
     return true;
 }
@@ -141,13 +169,18 @@ AudioClip AudioService::loadRecipe(const std::filesystem::path& file, const std:
         problems.push_back(assetPath + ": " + parseErrorText(e.what()));
         return {};
     }
+    // Only a recipe that rendered is ever stored, so a stored one needs no checking again.
+    const std::string key = recipeCacheKey(in.bytes);
+    if (auto stored = soundCache_.find(key)) return AudioClip::fromMonoSamples(assetPath, *stored);
     FieldContext ctx;
     auto mono = renderRecipe(json, ctx);
     if (!mono) {
         for (const auto& e : ctx.errors()) problems.push_back(assetPath + ": " + e);
         return {};
     }
-    return AudioClip::fromMono(assetPath, *mono);
+    const std::vector<std::int16_t> samples = AudioClip::quantise(*mono);
+    soundCache_.store(key, samples);
+    return AudioClip::fromMonoSamples(assetPath, samples);
 }
 
 AudioClip AudioService::loadWav(const std::filesystem::path& file, const std::string& assetPath,

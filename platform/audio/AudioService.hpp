@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/audio/AudioClip.hpp"
+#include "platform/audio/SoundCache.hpp"
 #include "platform/scene/Object.hpp"
 
 struct Mix_Chunk;
@@ -105,7 +106,6 @@ class AudioService {
     Engine& engine_;
     AudioSettings settings_;
     bool mixerOpen_ = false;
-    bool forcedDummy_ = false;
     bool paused_ = false;
     std::string driver_;
     double clock_ = 0;  // seconds of unpaused real frame time
@@ -113,6 +113,7 @@ class AudioService {
     std::vector<bool> channelInUse_;
     std::unordered_map<const void*, Chunk> chunks_;
     std::unordered_map<std::string, AudioClip> cache_;
+    SoundCache soundCache_;  // rendered recipes, across starts
 };
 
 // Installs the audio service on the engine and its frame stage (at the input stage, so a clip

@@ -301,11 +301,14 @@ void renderVoice(const Voice& v, std::vector<float>& mix) {
     for (const Note& n : v.notes) {
         const auto first = sampleAt(n.start) - from;
         const auto count = sampleAt(n.duration);
+        // Sweeps glide evenly in pitch (exponentially in frequency); a steady tone keeps one
+        // step of phase a sample.
+        const bool glides = n.sweepTo != n.frequency;
+        const double glide = n.sweepTo / n.frequency;
+        const double steadyStep = n.frequency / rate;
         double phase = 0;
         for (std::size_t i = 0; i < count && first + i < out.size(); ++i) {
             const double t = static_cast<double>(i) / rate;
-            // Sweeps glide evenly in pitch (exponentially in frequency).
-            const double f = n.frequency * std::pow(n.sweepTo / n.frequency, t / n.duration);
             double s = 0;
             switch (v.wave) {
                 case Wave::Sine:
@@ -321,7 +324,10 @@ void renderVoice(const Voice& v, std::vector<float>& mix) {
                     s = noise.next();
                     break;
             }
-            if (v.wave != Wave::Noise) phase = std::fmod(phase + f / rate, 1.0);
+            if (v.wave != Wave::Noise) {
+                phase += glides ? n.frequency * std::pow(glide, t / n.duration) / rate : steadyStep;
+                if (phase >= 1) phase -= 1;  // a step is under a cycle (at most 20 kHz)
+            }
             out[first + i] += static_cast<float>(s * envelopeLevel(v.envelope, t, n.duration));
         }
     }
@@ -343,6 +349,14 @@ void renderVoice(const Voice& v, std::vector<float>& mix) {
 }
 
 }  // namespace
+
+std::string recipeCacheKey(std::string_view recipeText) {
+    // Raise the revision with any change to rendering that changes a sample, so no start plays
+    // what an older build rendered.
+    constexpr int renderRevision = 1;
+    return "sound recipe, revision " + std::to_string(renderRevision) + ", " +
+           std::to_string(AudioClip::sampleRate) + " Hz 16-bit mono\n" + std::string(recipeText);
+}
 
 std::optional<std::vector<float>> renderRecipe(const Json& recipe, FieldContext& ctx) {
     if (!recipe.is_object()) {

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/scene/Reflection.hpp"
@@ -20,5 +22,9 @@ inline constexpr double maxRecipeVoiceSeconds = 2 * maxRecipeSeconds;
 // AudioClip::sampleRate. Every problem goes to `ctx` with the JSON path of the field at fault;
 // nullopt when there was any.
 [[nodiscard]] std::optional<std::vector<float>> renderRecipe(const Json& recipe, FieldContext& ctx);
+
+// What a rendered recipe is cached under: the recipe file's text, with all else that shapes its
+// samples (the renderer's revision and the sample format).
+[[nodiscard]] std::string recipeCacheKey(std::string_view recipeText);
 
 }  // namespace platform

@@ -213,5 +213,30 @@ TEST_F(AudioSourceTest, SweepFindsSourcesOfKeptObjectsAndSkipsInactiveOnes) {
     EXPECT_THAT(names, UnorderedElementsAre("BGMusic", "SoundManager"));
 }
 
+// The sound device outlives an engine (closing it would make every exit wait on it): the sounds
+// of a service that goes stop at once, and the next engine's play on the same device.
+TEST(AudioServiceEnd, SoundsStopWithTheirServiceAndTheNextOnePlaysOnTheSameDevice) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    auto playLoop = [](Engine& engine, AudioService& audio) {
+        auto& s = engine.world().createObject("Music").addComponent<AudioSource>();
+        s.setClip(AudioClip::fromMono("sounds/loop.json", std::vector<float>(44100, 0.25f)));
+        s.setLoop(true);
+        s.Play();
+        engine.runFrame(1.0 / 60);
+        return audio.isPlaying(s);
+    };
+    for (int run = 0; run < 2; ++run) {
+        TempDir dir;
+        {
+            Engine engine(quietConfig(dir.path()));
+            AudioService& audio = installAudio(engine, {dir.path(), true});
+            ASSERT_TRUE(audio.hasMixer()) << "run " << run;
+            EXPECT_TRUE(playLoop(engine, audio)) << "run " << run;
+            EXPECT_EQ(Mix_Playing(-1), 1) << "run " << run;
+        }
+        EXPECT_EQ(Mix_Playing(-1), 0) << "run " << run << ": nothing sounds after its engine";
+    }
+}
+
 }  // namespace
 }  // namespace platform::test
