@@ -164,6 +164,7 @@ int runGame(const Options& options, FrameObserver* observer) {
     const std::uint64_t seed = options.seedOr(clockSeed());
     config.seed = seed;
     config.tracePath = options.trace;
+    config.logLevel = options.logLevel;
     config.device = options.headless ? std::unique_ptr<DeviceBackend>(new HeadlessDevice)
                                      : std::unique_ptr<DeviceBackend>(new SdlDevice);
     std::unique_ptr<Engine> engineOwner;
@@ -183,13 +184,19 @@ int runGame(const Options& options, FrameObserver* observer) {
         // Headless pictures are taken at the design resolution.
         backendOptions.width = 1920;
         backendOptions.height = 1080;
+    } else if (options.windowSize) {
+        backendOptions.width = options.windowSize->width;
+        backendOptions.height = options.windowSize->height;
     }
+    backendOptions.fullscreen = options.fullscreen;
     backendOptions.assetDir = assets;
     std::string error;
-    auto backend = SdlBackend::create(engine, backendOptions, error);
+    BackendFailure failure{};
+    auto backend = SdlBackend::create(engine, backendOptions, error, &failure);
     if (!backend) {
         std::fprintf(stderr, "glow-salon: %s\n", error.c_str());
-        return exitCouldNotStart;
+        // A window asked for where none can be shown: --headless is the way to run there.
+        return failure == BackendFailure::NoDisplay ? badCommandLineStatus : exitCouldNotStart;
     }
     // Every text falls back on the bundled font, so a game without it could not show a word.
     if (backend->assets().font(Assets::defaultFontPath, error).empty()) {
@@ -214,8 +221,8 @@ int runGame(const Options& options, FrameObserver* observer) {
     const std::string first = options.scene.value_or(build.scenes.front().name);
     engine.scenes().setBuildList(std::move(build.scenes));
     if (!engine.scenes().buildIndex(first)) {
-        std::fprintf(stderr, "glow-salon: --scene: no scene \"%s\" in the build list\n",
-                     first.c_str());
+        std::fprintf(stderr, "glow-salon: %s\n",
+                     unknownSceneError(first, engine.scenes().buildList()).c_str());
         return badCommandLineStatus;
     }
     engine.scenes().setLoadFailedHandler(
@@ -225,22 +232,45 @@ int runGame(const Options& options, FrameObserver* observer) {
 
     // Headless frames step by a fixed 1/fps; windowed ones by the time that really passed, at
     // most 60 a second (the software renderer has no vsync to hold it), and a hitch in a window
-    // advances game time by at most Clock::maxFrameTime.
+    // advances game time by at most Clock::maxFrameTime. A minimised, hidden or unfocused window
+    // runs no frames: the loop sleeps on its events, and the first frame back steps by one
+    // frame's time, so neither game nor real time jumps by the time away.
     engine.clock().setCapsFrameTime(!options.headless);
     const double fixedStep = 1.0 / options.fps;
     double ranSeconds = 0;
     Uint64 last = SDL_GetPerformanceCounter();
+    const auto seconds = [](Uint64 from) {
+        return double(SDL_GetPerformanceCounter() - from) / double(SDL_GetPerformanceFrequency());
+    };
+    // The window was closed, or --max-seconds have passed.
+    const auto over = [&] {
+        return backend->quitRequested() ||
+               (options.maxSeconds && ranSeconds + 1e-9 >= *options.maxSeconds &&
+                !engine.quitRequested());
+    };
     const auto frame = [&] {
         backend->pollEvents();
+        if (backend->idle()) {
+            // Often enough to end on time for --max-seconds.
+            constexpr int idleWaitMs = 250;
+            while (backend->idle() && !over()) {
+                const Uint64 start = SDL_GetPerformanceCounter();
+                backend->waitEvents(idleWaitMs);
+                ranSeconds += seconds(start);
+            }
+            last = SDL_GetPerformanceCounter();
+            if (over()) {
+                engine.device().quit();
+                return;
+            }
+        }
         double dt = fixedStep;
         if (!options.headless) {
             const double minFrame = 1.0 / 60.0;
-            double spent =
-                double(SDL_GetPerformanceCounter() - last) / double(SDL_GetPerformanceFrequency());
+            double spent = seconds(last);
             if (spent < minFrame) {
                 SDL_Delay(static_cast<Uint32>((minFrame - spent) * 1000.0));
-                spent = double(SDL_GetPerformanceCounter() - last) /
-                        double(SDL_GetPerformanceFrequency());
+                spent = seconds(last);
             }
             last = SDL_GetPerformanceCounter();
             dt = spent;
@@ -250,10 +280,7 @@ int runGame(const Options& options, FrameObserver* observer) {
         if (observer) observer->frameRan(engine, *backend);
         backend->present();
         ranSeconds += dt;
-        if (backend->quitRequested() ||
-            (options.maxSeconds && ranSeconds + 1e-9 >= *options.maxSeconds &&
-             !engine.quitRequested()))
-            engine.device().quit();
+        if (over()) engine.device().quit();
     };
 
     std::optional<ScriptDriver> driver;

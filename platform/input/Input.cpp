@@ -18,7 +18,7 @@ void Input::beginFrame() {
     for (const Event& e : events) {
         if (capture && capture(e)) {
             if (e.kind == EventKind::PointerUp) held_ = false;
-            if (e.kind == EventKind::BackUp) backHeld_ = false;
+            if (e.kind == EventKind::BackUp) backDown_ = false;
             continue;
         }
         switch (e.kind) {
@@ -37,11 +37,11 @@ void Input::beginFrame() {
                 position_ = e.position;
                 break;
             case EventKind::BackDown:
-                backPressed_ = !backHeld_;
-                backHeld_ = true;
+                backPressed_ = backPressed_ || !backDown_;
+                backDown_ = true;
                 break;
             case EventKind::BackUp:
-                backHeld_ = false;
+                backDown_ = false;
                 break;
         }
     }

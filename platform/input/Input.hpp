@@ -43,7 +43,9 @@ class Input {
     [[nodiscard]] Vec2 pointerPosition() const noexcept { return position_; }
     // Where the press of this frame happened (the position may have moved on since).
     [[nodiscard]] Vec2 pressPosition() const noexcept { return pressPosition_; }
-    [[nodiscard]] bool backKeyHeld() const noexcept { return backHeld_; }
+    // Down at some moment of this frame: a tap shorter than a frame counts as held in it.
+    [[nodiscard]] bool backKeyHeld() const noexcept { return backDown_ || backPressed_; }
+    // Went down during this frame.
     [[nodiscard]] bool backKeyPressed() const noexcept { return backPressed_; }
 
     // With multi-touch off only the first finger is reported; the game switches it off.
@@ -55,7 +57,7 @@ class Input {
     std::vector<Event> queued_;
     std::function<bool(const Event&)> capture_;
     bool pressed_ = false, released_ = false, held_ = false;
-    bool backHeld_ = false, backPressed_ = false;
+    bool backDown_ = false, backPressed_ = false;  // backDown_: as the key is now
     bool multiTouch_ = true;
     Vec2 position_{};
     Vec2 pressPosition_{};

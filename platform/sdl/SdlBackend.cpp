@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <string_view>
+
 #include "platform/Engine.hpp"
 #include "platform/render/Assets.hpp"
 #include "platform/render/Renderer.hpp"
@@ -16,10 +18,25 @@ std::filesystem::path defaultAssetDir() {
     SDL_free(base);
     return dir;
 }
+
+// SDL's video drivers that show no window: SDL falls back to them when no display answers.
+bool showsNoWindow(std::string_view driver) {
+    return driver == "offscreen" || driver == "dummy" || driver == "evdev";
+}
+
+std::string noDisplay(const std::string& why) {
+    return "no display reachable (" + why + "); run with --headless to play without a window";
+}
+
+bool fullscreenKey(const SDL_Keysym& key) {
+    return key.sym == SDLK_F11 ||
+           ((key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT));
+}
 }  // namespace
 
 std::unique_ptr<SdlBackend> SdlBackend::create(Engine& engine, BackendOptions options,
-                                               std::string& error) {
+                                               std::string& error, BackendFailure* failure) {
+    if (failure) *failure = BackendFailure::Other;
     if (options.width <= 0 || options.height <= 0) {
         error = "window size must be positive";
         return nullptr;
@@ -36,7 +53,18 @@ std::unique_ptr<SdlBackend> SdlBackend::create(Engine& engine, BackendOptions op
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     if (options.headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        error = std::string("cannot start SDL video: ") + SDL_GetError();
+        if (!options.headless && failure) *failure = BackendFailure::NoDisplay;
+        error = options.headless ? std::string("cannot start SDL video: ") + SDL_GetError()
+                                 : noDisplay(std::string("SDL: ") + SDL_GetError());
+        return nullptr;
+    }
+    // Without a display SDL may still start on a driver that draws nowhere: a window there would
+    // run unseen and unreachable.
+    if (const char* driver = SDL_GetCurrentVideoDriver();
+        !options.headless && driver && showsNoWindow(driver)) {
+        if (failure) *failure = BackendFailure::NoDisplay;
+        error = noDisplay("SDL video driver \"" + std::string(driver) + "\"");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
 
@@ -48,9 +76,11 @@ std::unique_ptr<SdlBackend> SdlBackend::create(Engine& engine, BackendOptions op
                                                 SDL_PIXELFORMAT_ARGB8888);
         sdl = canvas ? SDL_CreateSoftwareRenderer(canvas) : nullptr;
     } else {
-        backend->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                            SDL_WINDOWPOS_CENTERED, options.width, options.height,
-                                            SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        backend->window_ =
+            SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             options.width, options.height,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                 (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
         if (backend->window_) {
             if (!options.softwareRenderer)
                 sdl = SDL_CreateRenderer(backend->window_, -1,
@@ -81,6 +111,9 @@ std::unique_ptr<SdlBackend> SdlBackend::create(Engine& engine, BackendOptions op
     renderer.attach(engine);
     backend->renderer_ = &renderer;
     installUi(engine);
+    // Making the renderer may hide and show the new window again: that is no player leaving.
+    SDL_PumpEvents();
+    SDL_FlushEvent(SDL_WINDOWEVENT);
     backend->refreshScreenSize();
     return backend;
 }
@@ -112,9 +145,73 @@ void SdlBackend::setFocused(bool focused) {
     if (focusListener_) focusListener_(focused);
 }
 
+bool SdlBackend::fullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void SdlBackend::setFullscreen(bool on) {
+    if (!window_) return;
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        engine_.log().warning(std::string("fullscreen: ") + SDL_GetError());
+        return;
+    }
+    engine_.log().info(on ? "fullscreen on" : "fullscreen off");
+    refreshScreenSize();
+}
+
+void SdlBackend::setAway(Away reason, bool on) {
+    const bool wasAway = idle();
+    away_ = on ? away_ | reason : away_ & ~unsigned(reason);
+    if (idle() != wasAway) setFocused(!idle());
+}
+
 void SdlBackend::pollEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handleEvent(e);
+}
+
+void SdlBackend::waitEvents(int timeoutMs) {
+    SDL_Event e;
+    if (!SDL_WaitEventTimeout(&e, timeoutMs)) return;
+    handleEvent(e);
+    pollEvents();
+}
+
+void SdlBackend::handleWindowEvent(const SDL_Event& e) {
+    switch (e.window.event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+            setAway(minimised, true);
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            setAway(minimised, false);
+            break;
+        case SDL_WINDOWEVENT_HIDDEN:
+            setAway(hidden, true);
+            break;
+        case SDL_WINDOWEVENT_SHOWN:
+            setAway(hidden, false);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            setAway(unfocused, true);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            setAway(unfocused, false);
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            refreshScreenSize();
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            // The frame loop draws nothing while idle, so an uncovered window shows its last
+            // frame again.
+            if (idle()) {
+                renderer_->drawFrame();
+                present();
+            }
+            break;
+        default:
+            break;
+    }
 }
 
 void SdlBackend::handleEvent(const SDL_Event& e) {
@@ -125,27 +222,13 @@ void SdlBackend::handleEvent(const SDL_Event& e) {
             quit_ = true;
             break;
         case SDL_APP_WILLENTERBACKGROUND:
-            setFocused(false);
+            setAway(background, true);
             break;
         case SDL_APP_DIDENTERFOREGROUND:
-            setFocused(true);
+            setAway(background, false);
             break;
         case SDL_WINDOWEVENT:
-            switch (e.window.event) {
-                case SDL_WINDOWEVENT_MINIMIZED:
-                case SDL_WINDOWEVENT_FOCUS_LOST:
-                    setFocused(false);
-                    break;
-                case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    setFocused(true);
-                    break;
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    refreshScreenSize();
-                    break;
-                default:
-                    break;
-            }
+            handleWindowEvent(e);
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
@@ -182,7 +265,9 @@ void SdlBackend::handleEvent(const SDL_Event& e) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             if (e.key.repeat) break;
-            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
+            if (fullscreenKey(e.key.keysym)) {
+                if (e.type == SDL_KEYDOWN) setFullscreen(!fullscreen());
+            } else if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
                 input.backKey(e.type == SDL_KEYDOWN);
             break;
         default:

@@ -92,10 +92,62 @@ TEST(CommandLine, BadCommandLinesSayWhatIsWrong) {
     }
 }
 
+TEST(CommandLine, WindowOptionsTakeFullscreenAndASizeAndRefuseBadOnes) {
+    struct Good {
+        std::vector<std::string_view> args;
+        bool fullscreen;
+        std::optional<Options::WindowSize> size;
+    };
+    const Good good[] = {
+        {{}, false, std::nullopt},
+        {{"--fullscreen"}, true, std::nullopt},
+        {{"--window-size", "800x600"}, false, Options::WindowSize{800, 600}},
+        {{"--window-size=1x16384", "--fullscreen"}, true, Options::WindowSize{1, 16384}},
+    };
+    for (const Good& g : good) {
+        const auto parsed = parse(g.args);
+        ASSERT_TRUE(parsed.options) << parsed.error;
+        EXPECT_EQ(parsed.options->fullscreen, g.fullscreen);
+        ASSERT_EQ(parsed.options->windowSize.has_value(), g.size.has_value());
+        if (g.size) {
+            EXPECT_EQ(parsed.options->windowSize->width, g.size->width);
+            EXPECT_EQ(parsed.options->windowSize->height, g.size->height);
+        }
+    }
+
+    struct Bad {
+        std::vector<std::string_view> args;
+        const char* error;
+    };
+    const char* notASize = "is not WIDTHxHEIGHT with whole numbers from 1 to 16384";
+    const Bad bad[] = {
+        {{"--window-size"}, "--window-size needs a size WIDTHxHEIGHT"},
+        {{"--window-size", "--fullscreen"}, "--window-size needs a size WIDTHxHEIGHT"},
+        {{"--fullscreen=yes"}, "--fullscreen takes no value"},
+        {{"--fullscreen", "--fullscreen"}, "--fullscreen is given twice"},
+        {{"--headless", "--fullscreen"},
+         "--fullscreen is for a window; it does not go with --headless"},
+        {{"--window-size", "800x600", "--headless"}, "--window-size is for a window"},
+    };
+    for (const Bad& b : bad) {
+        const auto parsed = parse(b.args);
+        EXPECT_FALSE(parsed.options) << b.error;
+        EXPECT_THAT(parsed.error, HasSubstr(b.error));
+    }
+    for (std::string_view size : {"800", "800x", "x600", "0x600", "800x0", "-800x600", "800x600x2",
+                                  "800X600", "16385x600", "800x99999999999", " 800x600"}) {
+        const auto parsed = parse({"--window-size", size});
+        EXPECT_FALSE(parsed.options) << size;
+        EXPECT_THAT(parsed.error,
+                    HasSubstr("--window-size: \"" + std::string(size) + "\" " + notASize));
+    }
+}
+
 TEST(CommandLine, UsageNamesEveryOption) {
-    for (const char* option : {"--headless", "--fps N", "--data-dir DIR", "--network", "--ads",
-                               "--script FILE", "--trace FILE", "--scene NAME", "--seed N",
-                               "--max-seconds S", "--monkey EVENTS", "--help", "--version"})
+    for (const char* option :
+         {"--headless", "--fullscreen", "--window-size WxH", "--fps N", "--data-dir DIR",
+          "--network", "--ads", "--script FILE", "--trace FILE", "--scene NAME", "--seed N",
+          "--max-seconds S", "--monkey EVENTS", "--help", "--version"})
         EXPECT_THAT(usage(), HasSubstr(option));
 }
 
