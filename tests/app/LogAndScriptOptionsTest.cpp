@@ -100,9 +100,10 @@ TEST(TraceAndScript, TheSameFileUnderAnyNameIsRefused) {
         const std::string scriptArg = script.string();
         const auto parsed = parseLogOptions({"--trace", c.trace, "--script", scriptArg});
         EXPECT_EQ(!parsed.options, c.refused) << parsed.error;
-        if (c.refused)
+        if (c.refused) {
             EXPECT_EQ(parsed.error, "--trace: \"" + c.trace + "\" is the script file \"" +
                                         scriptArg + "\"; the trace would overwrite it");
+        }
     }
 }
 
