@@ -10,14 +10,14 @@ namespace {
 using ::testing::HasSubstr;
 
 // The last run of scripts/play's headless demo, as it plays it: the styling walk-through with
-// the rate-us part after it in one run, on a data folder where the privacy pop-up was answered
-// by the demo's first run. The demo keeps its data folder, so a second demo plays it again:
-// another photo, and the prompt again (Later saves nothing).
+// the rate-us part after it in one run. The demo keeps its data folder, so the next demo plays it
+// again: another photo, and the prompt again (Later saves nothing). The first run here starts on
+// a fresh data folder, as a run by hand would, so the privacy pop-up comes on the way.
 TEST(DemoScenario, TheLastRunTakesThePhotoGoesHomeAndMeetsTheRateUsPromptEveryDemo) {
     const TempDir dir;
-    const std::string finale = "pref-set Consent 1\n" + shippedScriptText("demo-styling.script") +
+    const std::string finale = shippedScriptText("demo-styling.script") +
                                shippedScriptText("demo-rate-us.script") +
-                               "expect pref IsWeRated none\nexpect timescale 1\n";
+                               "expect pref IsWeRated none\nexpect pref Consent 1\n";
     for (int demo = 1; demo <= 2; ++demo) {
         SCOPED_TRACE(demo);
         const GameRun run = playScript(dir, finale, {"--scene", "3. Makeover Scene"});
