@@ -6,6 +6,7 @@
 
 #include "core/ExitPopUp.hpp"
 #include "platform/render/DemoScene.hpp"
+#include "platform/render/RenderFixture.hpp"
 #include "platform/sdl/SdlBackend.hpp"
 #include "support/TestEngine.hpp"
 
@@ -42,14 +43,7 @@ SDL_Event sdlInputFinger(Uint32 type, float x, float y) {
 // backend's engine (the picture is 1280 x 720, so window points are screen pixels, y flipped).
 class SdlInput : public EngineTest {
   protected:
-    SdlInput() {
-        BackendOptions options;
-        options.headless = true;
-        options.assetDir = GLOW_ASSET_DIR;
-        std::string error;
-        backend_ = SdlBackend::create(engine_, options, error);
-        if (!backend_) ADD_FAILURE() << error;
-    }
+    SdlInput() : backend_(headlessBackend(engine_, 1280, 720)) {}
     void send(const std::vector<SDL_Event>& events) {
         for (const SDL_Event& e : events) backend_->handleEvent(e);
     }

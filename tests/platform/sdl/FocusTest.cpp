@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/Renderer.hpp"
+#include "platform/render/RenderFixture.hpp"
 #include "platform/sdl/SdlBackend.hpp"
 #include "support/TestEngine.hpp"
 
@@ -58,14 +58,7 @@ std::vector<std::string> focusStates(Engine& engine) {
 
 class WindowAway : public ::testing::Test {
   protected:
-    WindowAway() : engine_(quietConfig(dir_.path())) {
-        BackendOptions options;
-        options.headless = true;
-        options.assetDir = GLOW_ASSET_DIR;
-        std::string error;
-        backend_ = SdlBackend::create(engine_, options, error);
-        if (!backend_) ADD_FAILURE() << error;
-    }
+    WindowAway() : engine_(quietConfig(dir_.path())), backend_(headlessBackend(engine_)) {}
     void send(std::initializer_list<Uint8> events) {
         for (Uint8 e : events) backend_->handleEvent(windowEvent(e));
     }
