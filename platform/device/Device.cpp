@@ -13,6 +13,8 @@ namespace platform {
 
 namespace {
 
+// Phones hand market:// to their store app; a desktop has nothing registered for it, so its
+// builds open the same page on the store's web site.
 #if defined(__ANDROID__) || (defined(TARGET_OS_IPHONE) && TARGET_OS_IPHONE)
 constexpr std::string_view storePagePrefix = "market://details?id=";
 #else
