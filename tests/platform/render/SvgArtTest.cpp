@@ -18,7 +18,7 @@ TEST(SvgHeader, RefusesWhatTheRasteriserCannotSizeBeforeItSeesTheText) {
     struct Case {
         std::string svg;
         const char* error;  // empty: read, at this size
-        Vec2 size;
+        Vec2 size{};
     };
     const Case cases[] = {
         // The root.
