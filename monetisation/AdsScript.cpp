@@ -50,17 +50,12 @@ platform::Routine AdsScript::PopUpSequence() {
     co_await platform::waitSeconds(1);
     // One pop-up at a time: a back key pressed in the first second has the exit pop-up up, and
     // the privacy pop-up waits for its No.
-    while (exitPopUpShown()) co_await platform::waitFrames(1);
+    while (ExitPopUp::shownOn(exitPopUp)) co_await platform::waitFrames(1);
     SetEffectVolumes(0);
     setActive(personalizeObjectPopUp, true);
     setActive(websiteButton, false);
     setActive(exitPopUp, false);
     platform::time().setTimeScale(0);
-}
-
-bool AdsScript::exitPopUpShown() const {
-    const auto* popUp = exitPopUp ? exitPopUp->getComponent<ExitPopUp>() : nullptr;
-    return popUp && popUp->isShown();
 }
 
 void AdsScript::PrivacyPolicyButtonPressed() {

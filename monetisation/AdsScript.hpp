@@ -40,7 +40,6 @@ class AdsScript : public platform::Component {
 
   private:
     platform::Routine PopUpSequence();
-    [[nodiscard]] bool exitPopUpShown() const;
     void HideButtons();
     void RestoreButtons();
     // Sets every effect source (neither the music nor the sound manager) to `volume`.

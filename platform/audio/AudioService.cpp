@@ -146,8 +146,7 @@ AudioClip AudioService::loadFile(const std::string& assetPath, std::vector<std::
         return {};
     }
     const std::filesystem::path file = settings_.assetDir / assetPath;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
+    if (!isAssetFile(file)) {
         problems.push_back(assetPath + ": no such sound file");
         return {};
     }

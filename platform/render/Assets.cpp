@@ -213,8 +213,7 @@ bool Assets::resolve(std::string_view relative, std::filesystem::path& out,
         return false;
     }
     out = root_ / p;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(out, ec)) {
+    if (!isAssetFile(out)) {
         error = "missing asset file \"" + std::string(relative) + "\"";
         return false;
     }

@@ -471,7 +471,7 @@ BuildList loadBuildList(const std::filesystem::path& scenesDir, const ComponentR
             problem(where + ".file", inQuotes(file->get<std::string>()) +
                                          " must be a path inside the scenes folder");
             ok = false;
-        } else if (path = scenesDir / relative; !std::filesystem::is_regular_file(path)) {
+        } else if (path = scenesDir / relative; !isAssetFile(path)) {
             problem(where + ".file", "no scene file " + inQuotes(path.string()));
             ok = false;
         }

@@ -42,4 +42,15 @@ AssetFile readAssetFile(const std::filesystem::path& file) {
     return out;
 }
 
+bool isAssetFile(const std::filesystem::path& file) {
+    std::error_code ec;
+    const auto kind = std::filesystem::status(file, ec).type();
+    if (kind == std::filesystem::file_type::regular) return true;
+    if (kind != std::filesystem::file_type::not_found && kind != std::filesystem::file_type::none)
+        return false;
+    SDL_RWops* in = SDL_RWFromFile(file.string().c_str(), "rb");
+    if (in) SDL_RWclose(in);
+    return in != nullptr;
+}
+
 }  // namespace platform

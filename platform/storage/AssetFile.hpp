@@ -18,4 +18,8 @@ struct AssetFile {
 // file reads as no bytes, which is no error here; its reader decides what that means.
 [[nodiscard]] AssetFile readAssetFile(const std::filesystem::path& file);
 
+// Whether `file` is an asset that readAssetFile can read: a regular file on disk, or, where
+// nothing is on disk under that name, a file SDL opens (packed into the app on a phone).
+[[nodiscard]] bool isAssetFile(const std::filesystem::path& file);
+
 }  // namespace platform

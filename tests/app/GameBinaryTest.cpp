@@ -189,15 +189,8 @@ TEST_F(GameBinary, MaxSecondsEndsAHeadlessRunWithoutAScript) {
     EXPECT_THAT(trace, HasSubstr(R"("frame":119,)"));
 }
 
-// A copy of the game beside its own assets, for breaking them.
-void copyGame(const TempDir& dir) {
-    namespace fs = std::filesystem;
-    fs::copy(GLOW_BINARY, dir / "glow-salon");
-    fs::copy(GLOW_ASSET_DIR, dir / "assets", fs::copy_options::recursive);
-}
-
 TEST_F(GameBinary, BrokenSceneDataAtStartExitsWithStatus3AndTheLoadersMessage) {
-    copyGame(dir_);
+    copyGameTo(dir_.path());
     writeFile(dir_ / "assets/scenes/main-menu.json",
               R"({"objects": [{"name": "Girl", "components": [{"type": "Mirror"}]}]})");
     const GameRun run =
@@ -220,7 +213,7 @@ TEST_F(GameBinary, AMissingOrBrokenFontStopsTheStartWithStatus3) {
     };
     for (const Case& c : cases) {
         TempDir dir;
-        copyGame(dir);
+        copyGameTo(dir.path());
         const auto font = dir / "assets/fonts/Comfortaa-Regular.ttf";
         std::filesystem::remove(font);
         if (c.content) writeFile(font, c.content);

@@ -31,8 +31,7 @@ struct BrokenFileCase {
 void expectBrokenFileCases(const std::vector<BrokenFileCase>& cases, const std::string& scene) {
     for (const BrokenFileCase& c : cases) {
         TempDir dir;
-        fs::copy(GLOW_BINARY, dir / "glow-salon");
-        fs::copy(GLOW_ASSET_DIR, dir / "assets", fs::copy_options::recursive);
+        copyGameTo(dir.path());
         fs::create_directory(dir / "data");
         c.breakIt(dir);
         std::vector<std::string> args = {

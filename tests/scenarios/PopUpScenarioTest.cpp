@@ -116,7 +116,7 @@ TEST(PopUpScenario, TheBackKeyOpensNothingOverTheRateUsPromptWhileItDimsNorWhile
 until active path:Canvas/PrivacyPopUp 2
 tap path:Canvas/PrivacyPopUp/Panel/OkButton
 )";
-    script.append(homeFromTheMenu).append(homeFromTheMenu);
+    script.append(homeThroughSettings).append(homeThroughSettings);
     script.append("until field GameManager.gamePaused true 3\n");
     script.append(backDoesNothing);
     script.append("until active path:Canvas/RateUsPopUp 1\n");

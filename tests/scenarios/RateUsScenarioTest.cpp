@@ -54,7 +54,7 @@ expect timescale 0
 
 std::string starts(int n, const char* each) {
     std::string script;
-    for (int i = 0; i < n; ++i) script.append(homeFromTheMenu).append(each);
+    for (int i = 0; i < n; ++i) script.append(homeThroughSettings).append(each);
     return script;
 }
 

@@ -76,15 +76,8 @@ until trace ad call=rewarded.show 3
 ad reward
 until pref VideoCrown2 1 5
 )"));
-    script.append(R"(
-expect not active path:Canvas/RateUsPopUp
-until interactable path:Canvas/SettingButton 6
-tap path:Canvas/SettingButton
-wait 0.5
-tap path:Canvas/SettingsPanel/Panel/HomeButton
-until scene LoadingScene 3
-until scene "1. Main Menu Scene" 8
-until active path:Canvas/RateUsPopUp 3
+    script.append("expect not active path:Canvas/RateUsPopUp\n").append(homeThroughSettings);
+    script.append(R"(until active path:Canvas/RateUsPopUp 3
 expect timescale 0
 tap path:Canvas/RateUsPopUp/LaterButton
 until interactable path:Canvas/PlayButton 4

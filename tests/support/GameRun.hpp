@@ -17,9 +17,9 @@ namespace platform::test {
 inline constexpr char closePlayIntro[] =
     "until timescale 0 5\ntap bound:PopUpClose\nuntil active bound:SettingButtonPressed 3\n";
 
-// Script lines that leave the main menu by its settings panel's Home and wait for the menu's
-// next start, which the rate-us prompt counts.
-inline constexpr char homeFromTheMenu[] = R"(
+// Script lines that leave a scene (the menu or a play scene) by its settings panel's Home and
+// wait for the menu's next start, which the rate-us prompt counts.
+inline constexpr char homeThroughSettings[] = R"(
 until interactable path:Canvas/SettingButton 4
 tap path:Canvas/SettingButton
 wait 0.5
@@ -27,6 +27,12 @@ tap path:Canvas/SettingsPanel/Panel/HomeButton
 until scene LoadingScene 3
 until scene "1. Main Menu Scene" 8
 )";
+
+// A copy of the game binary beside its own assets in `dir`, for breaking them.
+inline void copyGameTo(const std::filesystem::path& dir) {
+    std::filesystem::copy(GLOW_BINARY, dir / "glow-salon");
+    std::filesystem::copy(GLOW_ASSET_DIR, dir / "assets", std::filesystem::copy_options::recursive);
+}
 
 // The text of a script the project ships in scripts/.
 inline std::string shippedScriptText(const char* name) {

@@ -43,6 +43,8 @@ TEST(AssetFile, ReadsTheWholeFileOrNamesWhyNot) {
         EXPECT_EQ(read.error, c.error);
         EXPECT_EQ(bool(read), c.error.empty());
         EXPECT_EQ(read.bytes, c.bytes);
+        // What is readable is what counts as an asset file before anyone reads it.
+        EXPECT_EQ(isAssetFile(file), c.error.empty());
     }
 }
 
