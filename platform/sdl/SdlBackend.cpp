@@ -12,13 +12,6 @@
 namespace platform {
 
 namespace {
-std::filesystem::path defaultAssetDir() {
-    char* base = SDL_GetBasePath();
-    std::filesystem::path dir = base ? std::filesystem::path(base) / "assets" : "assets";
-    SDL_free(base);
-    return dir;
-}
-
 // SDL's video drivers that show no window: SDL falls back to them when no display answers.
 bool showsNoWindow(std::string_view driver) {
     return driver == "offscreen" || driver == "dummy" || driver == "evdev";
@@ -41,7 +34,6 @@ std::unique_ptr<SdlBackend> SdlBackend::create(Engine& engine, BackendOptions op
         error = "window size must be positive";
         return nullptr;
     }
-    if (options.assetDir.empty()) options.assetDir = defaultAssetDir();
     std::error_code ec;
     if (!std::filesystem::is_directory(options.assetDir, ec)) {
         error = "asset folder \"" + options.assetDir.string() + "\" does not exist";

@@ -26,7 +26,7 @@ struct BackendOptions {
     int width = 1280, height = 720;
     // Windowed: start in desktop fullscreen (F11 and Alt+Enter toggle it either way).
     bool fullscreen = false;
-    // Folder of sprites and fonts; empty: the "assets" folder beside the executable.
+    // Folder of sprites and fonts (the app finds it: app/AssetFolder).
     std::filesystem::path assetDir;
 };
 
