@@ -9,86 +9,83 @@ namespace platform {
 
 Tween& Tween::ease(Ease ease) {
     if (service_)
-        if (auto* r = service_->find(slot_, generation_)) r->ease = ease;
+        if (auto i = service_->find(slot_, generation_); i != TweenService::none)
+            service_->running_[i].ease = ease;
     return *this;
 }
 
 Tween& Tween::onComplete(std::function<void()> callback) {
     if (service_)
-        if (auto* r = service_->find(slot_, generation_))
-            service_->extraOf(*r).onComplete = std::move(callback);
+        if (auto i = service_->find(slot_, generation_); i != TweenService::none)
+            service_->extraOf(i).onComplete = std::move(callback);
     return *this;
 }
 
 void Tween::kill() {
     if (service_)
-        if (auto* r = service_->find(slot_, generation_)) service_->end(*r);
+        if (auto i = service_->find(slot_, generation_); i != TweenService::none) service_->end(i);
 }
 
 bool Tween::isActive() const {
-    return service_ && service_->find(slot_, generation_) != nullptr;
+    return service_ && service_->find(slot_, generation_) != TweenService::none;
 }
 
 namespace {
 
-using Values = float[4];
+// The values of a tween, in the order its channel has them.
+struct Values {
+    float v[4]{};
+    Values(Vec3 p) : v{p.x, p.y, p.z, 0} {}
+    Values(Color c) : v{c.r, c.g, c.b, c.a} {}
+};
 
-void put(Values out, Vec3 v) {
-    out[0] = v.x;
-    out[1] = v.y;
-    out[2] = v.z;
+void put(float (&out)[4], const Values& values) {
+    std::copy(std::begin(values.v), std::end(values.v), out);
 }
 
-void put(Values out, Color c) {
-    out[0] = c.r;
-    out[1] = c.g;
-    out[2] = c.b;
-    out[3] = c.a;
-}
-
-// Where the tween is at progress `e`: the exact end once done.
-Vec3 vecAt(const Values from, const Values span, const Values to, float e, bool done) {
-    if (done) return {to[0], to[1], to[2]};
+// Where the tween is at progress `e`, on its way.
+Vec3 vecAt(const float (&from)[4], const float (&span)[4], float e) {
     return {from[0] + span[0] * e, from[1] + span[1] * e, from[2] + span[2] * e};
 }
 
-Color colorAt(const Values from, const Values span, const Values to, float e, bool done) {
-    if (done) return {to[0], to[1], to[2], to[3]};
+Color colorAt(const float (&from)[4], const float (&span)[4], float e) {
     return {from[0] + span[0] * e, from[1] + span[1] * e, from[2] + span[2] * e,
             from[3] + span[3] * e};
 }
 
 }  // namespace
 
-TweenService::Running* TweenService::find(std::uint32_t slot, std::uint32_t generation) {
-    if (slot >= slots_.size() || slots_[slot].generation != generation) return nullptr;
-    return &running_[slots_[slot].index];
+std::size_t TweenService::find(std::uint32_t slot, std::uint32_t generation) const {
+    if (slot >= slots_.size() || slots_[slot].generation != generation) return none;
+    return slots_[slot].index;
 }
 
-TweenService::Extra& TweenService::extraOf(Running& r) {
-    if (r.extra == noExtra) {
+TweenService::Extra& TweenService::extraOf(std::size_t i) {
+    std::uint32_t& extra = ends_[i].extra;
+    if (extra == noExtra) {
         if (freeExtras_.empty()) {
-            r.extra = static_cast<std::uint32_t>(extras_.size());
+            extra = static_cast<std::uint32_t>(extras_.size());
             extras_.emplace_back();
         } else {
-            r.extra = freeExtras_.back();
+            extra = freeExtras_.back();
             freeExtras_.pop_back();
         }
     }
-    return extras_[r.extra];
+    return extras_[extra];
 }
 
 // The tween is over: its handle goes dead at once, its entry and callables at the next sweep
 // (a step or a completion that ends it may still be running).
-void TweenService::end(Running& r) {
-    r.alive = false;
+void TweenService::end(std::size_t i) {
+    running_[i].alive = false;
     ++ended_;
-    ++slots_[r.slot].generation;
-    freeSlots_.push_back(r.slot);
+    const std::uint32_t slot = ends_[i].slot;
+    ++slots_[slot].generation;
+    freeSlots_.push_back(slot);
 }
 
-Tween TweenService::start(const Object& target, void* subject, TweenChannel channel,
-                          float duration) {
+Tween TweenService::start(const Object& target, void* subject, TweenChannel channel, float duration,
+                          const float (&to)[4]) {
     std::uint32_t slot;
     if (freeSlots_.empty()) {
         slot = static_cast<std::uint32_t>(slots_.size());
@@ -101,38 +98,38 @@ Tween TweenService::start(const Object& target, void* subject, TweenChannel chan
     Running& r = running_.emplace_back();
     r.target = target.handleId();
     r.subject = subject;
-    r.duration = std::max(0.0, static_cast<double>(duration));
+    r.duration = std::max(0.0f, duration);
     r.perSecond = r.duration > 0 ? 1 / r.duration : 0;
-    r.slot = slot;
     r.channel = channel;
+    End& e = ends_.emplace_back();
+    std::copy(std::begin(to), std::end(to), e.to);
+    e.slot = slot;
     return Tween(this, slot, slots_[slot].generation);
 }
 
 Tween TweenService::add(const Object& target, float duration, Step step) {
-    Tween tween = start(target, nullptr, TweenChannel::Custom, duration);
-    extraOf(running_.back()).step = std::move(step);
+    Tween tween = start(target, nullptr, TweenChannel::Custom, duration, {});
+    extraOf(running_.size() - 1).step = std::move(step);
     return tween;
 }
 
 Tween TweenService::add(Transform& target, TweenChannel channel, Vec3 to, float duration) {
-    Tween tween = start(target, &target, channel, duration);
-    put(running_.back().to, to);
-    return tween;
+    return start(target, &target, channel, duration, Values(to).v);
 }
 
 Tween TweenService::add(const Object& owner, Color& color, TweenChannel channel, Color to,
                         float duration) {
-    Tween tween = start(owner, &color, channel, duration);
-    put(running_.back().to, to);
-    return tween;
+    return start(owner, &color, channel, duration, Values(to).v);
 }
 
 // The start value, read when the tween first runs, and the way from it to the end: the
 // difference, or for rotations the short turn on each axis.
-void TweenService::takeStart(Running& r) {
+void TweenService::takeStart(std::size_t i) {
+    Running& r = running_[i];
+    const float(&to)[4] = ends_[i].to;
     if (r.channel == TweenChannel::Color || r.channel == TweenChannel::Alpha) {
         put(r.from, *static_cast<Color*>(r.subject));
-        for (int i = 0; i < 4; ++i) r.span[i] = r.to[i] - r.from[i];
+        for (int k = 0; k < 4; ++k) r.span[k] = to[k] - r.from[k];
         return;
     }
     const auto& t = *static_cast<Transform*>(r.subject);
@@ -155,22 +152,24 @@ void TweenService::takeStart(Running& r) {
             put(r.from, t.localEulerAngles());
             break;
     }
-    for (int i = 0; i < 3; ++i)
-        r.span[i] = turn ? deltaAngle(r.from[i], r.to[i]) : r.to[i] - r.from[i];
+    for (int k = 0; k < 3; ++k) r.span[k] = turn ? deltaAngle(r.from[k], to[k]) : to[k] - r.from[k];
 }
 
-// A plain tween's value at eased progress `e`.
-inline void TweenService::apply(Running& r, float e, bool done) {
-    if (r.channel == TweenChannel::Color) {
-        *static_cast<Color*>(r.subject) = colorAt(r.from, r.span, r.to, e, done);
-        return;
-    }
-    if (r.channel == TweenChannel::Alpha) {
-        static_cast<Color*>(r.subject)->a = done ? r.to[3] : r.from[3] + r.span[3] * e;
+// A plain tween's value at eased progress `e`; the exact end once done.
+inline void TweenService::apply(std::size_t i, float e, bool done) {
+    Running& r = running_[i];
+    if (r.channel == TweenChannel::Color || r.channel == TweenChannel::Alpha) {
+        auto& c = *static_cast<Color*>(r.subject);
+        const float(&to)[4] = ends_[i].to;
+        if (r.channel == TweenChannel::Alpha)
+            c.a = done ? to[3] : r.from[3] + r.span[3] * e;
+        else
+            c = done ? Color{to[0], to[1], to[2], to[3]} : colorAt(r.from, r.span, e);
         return;
     }
     auto& t = *static_cast<Transform*>(r.subject);
-    const Vec3 v = vecAt(r.from, r.span, r.to, e, done);
+    const Vec3 v =
+        done ? Vec3{ends_[i].to[0], ends_[i].to[1], ends_[i].to[2]} : vecAt(r.from, r.span, e);
     switch (r.channel) {
         case TweenChannel::Position:
             t.setPosition(v);
@@ -200,7 +199,7 @@ void TweenService::update() {
         Running& r = running_[i];
         if (!r.alive) continue;
         if (!handles.resolve(r.target)) {
-            end(r);
+            end(i);
             continue;
         }
         const bool first = !r.started;
@@ -210,17 +209,16 @@ void TweenService::update() {
         const float e =
             applyEase(r.ease, done ? 1.0f : static_cast<float>(r.elapsed * r.perSecond));
         if (r.channel != TweenChannel::Custom) {
-            if (first) takeStart(r);
-            apply(r, e, done);
+            if (first) takeStart(i);
+            apply(i, e, done);
         } else {
-            extras_[r.extra].step(e, first, done);
+            extras_[ends_[i].extra].step(e, first, done);
         }
-        // A step may have started tweens (moving the array) or killed this one.
-        Running& ran = running_[i];
-        if (!done || !ran.alive) continue;
-        end(ran);
-        if (ran.extra == noExtra) continue;
-        if (auto callback = std::move(extras_[ran.extra].onComplete)) callback();
+        // A step may have started tweens (moving the arrays) or killed this one.
+        if (!done || !running_[i].alive) continue;
+        end(i);
+        if (ends_[i].extra == noExtra) continue;
+        if (auto callback = std::move(extras_[ends_[i].extra].onComplete)) callback();
     }
     if (ended_ > 0) sweep();
 }
@@ -230,28 +228,29 @@ void TweenService::update() {
 void TweenService::sweep() {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < running_.size(); ++i) {
-        Running& r = running_[i];
-        if (!r.alive) {
-            if (r.extra != noExtra) {
-                extras_[r.extra] = {};
-                freeExtras_.push_back(r.extra);
+        if (!running_[i].alive) {
+            if (const std::uint32_t extra = ends_[i].extra; extra != noExtra) {
+                extras_[extra] = {};
+                freeExtras_.push_back(extra);
             }
             continue;
         }
         if (kept != i) {
-            running_[kept] = r;
-            slots_[r.slot].index = static_cast<std::uint32_t>(kept);
+            running_[kept] = running_[i];
+            ends_[kept] = ends_[i];
+            slots_[ends_[kept].slot].index = static_cast<std::uint32_t>(kept);
         }
         ++kept;
     }
     running_.resize(kept);
+    ends_.resize(kept);
     ended_ = 0;
 }
 
 void TweenService::killAll(const Object& target) {
     const HandleId id = target.handleId();
-    for (auto& r : running_)
-        if (r.alive && r.target == id) end(r);
+    for (std::size_t i = 0; i < running_.size(); ++i)
+        if (running_[i].alive && running_[i].target == id) end(i);
 }
 
 }  // namespace platform

@@ -87,20 +87,26 @@ class TweenService {
     friend class Tween;
     static constexpr std::uint32_t noExtra = ~std::uint32_t{0};
 
+    // What every frame reads of a running tween, packed: a frame of many tweens costs the
+    // memory it reads more than its arithmetic.
     struct Running {
         HandleId target;
         void* subject = nullptr;  // the Transform or the Color a plain tween writes
-        double duration = 0;
         double elapsed = 0;
-        double perSecond = 0;  // 1 / duration
-        // Start, end and the way from one to the other (end minus start, or the short turn).
-        float from[4]{}, to[4]{}, span[4]{};
-        std::uint32_t slot = 0;         // its handle's slot
-        std::uint32_t extra = noExtra;  // index into extras_
+        float duration = 0;   // as given, so the end falls where it always did
+        float perSecond = 0;  // 1 / duration
+        // The start value and the way from it to the end (the difference, or the short turn).
+        float from[4]{}, span[4]{};
         TweenChannel channel = TweenChannel::Custom;
         Ease ease = Ease::OutQuad;
         bool started = false;
         bool alive = true;
+    };
+    // The rest, read only at the start and the end: the same index in ends_.
+    struct End {
+        float to[4]{};
+        std::uint32_t slot = 0;         // its handle's slot
+        std::uint32_t extra = noExtra;  // index into extras_
     };
     // The callables of a tween that has any. Kept in a deque: a step may start tweens while it
     // runs, which must not move it.
@@ -113,16 +119,20 @@ class TweenService {
         std::uint32_t generation = 1;
     };
 
-    Tween start(const Object& target, void* subject, TweenChannel channel, float duration);
-    Running* find(std::uint32_t slot, std::uint32_t generation);
-    Extra& extraOf(Running& r);
-    static void takeStart(Running& r);
-    static void apply(Running& r, float e, bool done);
-    void end(Running& r);
+    Tween start(const Object& target, void* subject, TweenChannel channel, float duration,
+                const float (&to)[4]);
+    // Index into running_ of a live tween, or `none`.
+    static constexpr std::size_t none = ~std::size_t{0};
+    [[nodiscard]] std::size_t find(std::uint32_t slot, std::uint32_t generation) const;
+    Extra& extraOf(std::size_t i);
+    void takeStart(std::size_t i);
+    void apply(std::size_t i, float e, bool done);
+    void end(std::size_t i);
     void sweep();
 
     const Clock& clock_;
     std::vector<Running> running_;
+    std::vector<End> ends_;
     std::size_t ended_ = 0;  // ended entries still in running_ until the next sweep
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> freeSlots_;
