@@ -13,8 +13,8 @@ namespace platform {
 
 struct SpriteData;
 
-// Rasters of vector art kept on disk between runs (the data folder's `rasters/`), one file per
-// art text, tint and size, so a second start rasterises nothing it drew before. A file is read
+// Rasters of vector art kept on disk between runs (the data folder's `cache/rasters/`), one file
+// per art text, tint and size, so a second start rasterises nothing it drew before. A file is read
 // only when its header names exactly the raster asked for and its pixels match their checksum;
 // anything else (broken, foreign, from another build) is made again and rewritten. Files are
 // written under a temporary name and renamed, and the oldest go once the folder passes

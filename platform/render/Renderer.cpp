@@ -285,7 +285,7 @@ Renderer::~Renderer() {
 
 void Renderer::attach(Engine& engine) {
     engine_ = &engine;
-    cache_ = std::make_unique<RasterCache>(engine.dataDir() / "rasters");
+    cache_ = std::make_unique<RasterCache>(engine.dataDir() / "cache" / "rasters");
     engine.addStage(FrameStage::Render, [this, &engine] { runGuiPass(engine); });
 }
 

@@ -119,7 +119,7 @@ TEST(SvgHeader, TellsCutShortArtAndFlatColourApart) {
 class SvgArt : public EngineTest {
   protected:
     std::unique_ptr<SdlBackend> backend_ = headlessBackend(engine_);
-    const fs::path rasters_ = dir_ / "rasters";
+    const fs::path rasters_ = dir_ / "cache" / "rasters";
 
     // The colour at mid-screen with `sprite` drawn over a grey camera, at `alpha` and `scale`.
     Color drawnAt(const Sprite& sprite, float alpha, float scale = 4) {
@@ -264,7 +264,7 @@ TEST_F(SvgArt, EachScenesRastersAreRememberedAcrossStartsAndBadLinesSkipped) {
 
 TEST_F(EngineTest, TheLoadingScreensPrefetchMakesTheNextScenesRastersBeforeItShows) {
     // A previous run drew the girl in the spa, 432 pixels tall.
-    RasterCache(dir_ / "rasters").noteDrawn("2. Spa Scene", "sprites/girl/girl.svg", 432);
+    RasterCache(dir_ / "cache" / "rasters").noteDrawn("2. Spa Scene", "sprites/girl/girl.svg", 432);
     auto backend = headlessBackend(engine_);
     Renderer& renderer = backend->renderer();
     renderer.prefetchScene("2. Spa Scene");
@@ -272,7 +272,7 @@ TEST_F(EngineTest, TheLoadingScreensPrefetchMakesTheNextScenesRastersBeforeItSho
     frames(1);
     EXPECT_EQ(renderer.prefetchPending(), 0u);
     std::vector<std::string> made;
-    for (const auto& e : fs::directory_iterator(dir_ / "rasters"))
+    for (const auto& e : fs::directory_iterator(dir_ / "cache" / "rasters"))
         if (e.path().extension() == ".argb") made.push_back(e.path().filename().string());
     ASSERT_EQ(made.size(), 1u);
     EXPECT_TRUE(made[0].ends_with("-336x432.argb")) << made[0];
