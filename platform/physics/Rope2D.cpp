@@ -17,6 +17,12 @@ Vec2 lerp(Vec2 a, Vec2 b, float t) {
     return {platform::lerp(a.x, b.x, t), platform::lerp(a.y, b.y, t)};
 }
 
+// A segment's length as the C library's hypotf gives it (exact squares in double, one root),
+// without the call and its care for infinities, which a cord's points never reach.
+float lengthOf(Vec2 d) {
+    return static_cast<float>(std::sqrt(double(d.x) * d.x + double(d.y) * d.y));
+}
+
 }  // namespace
 
 void Rope2D::Start() {
@@ -94,7 +100,7 @@ void Rope2D::measureSegmentLength() {
     float total = 0;
     for (std::size_t k = 1; k < live_.size(); ++k) {
         const Vec2 d = nodes_[live_[k]].position - nodes_[live_[k - 1]].position;
-        total += std::hypot(d.x, d.y);
+        total += lengthOf(d);
     }
     segmentLength = total / static_cast<float>(live_.back() - live_.front());
 }
@@ -146,7 +152,7 @@ void Rope2D::constrain(std::size_t a, std::size_t b) {
     Vec2& pa = nodes_[a].position;
     Vec2& pb = nodes_[b].position;
     const Vec2 d = pb - pa;
-    const float length = std::hypot(d.x, d.y);
+    const float length = lengthOf(d);
     if (length < coincident) return;
     // A missing point's segment still counts, so a gap does not shorten the cord.
     const float rest = segmentLength * static_cast<float>(b - a);

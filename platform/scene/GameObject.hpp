@@ -89,6 +89,11 @@ class GameObject final : public Object {
     GameObject(World& world, std::string name);
     void attach(std::unique_ptr<Component> component, const ComponentType& type);
     void refreshActiveInHierarchy();
+    // The one way to change the parent link: the Transform keeps its parent's Transform too.
+    void setParentLink(GameObject* parent) noexcept {
+        parent_ = parent;
+        transform_->parent_ = parent ? parent->transform_ : nullptr;
+    }
 
     World* world_;
     std::string name_;

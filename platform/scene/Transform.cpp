@@ -6,47 +6,47 @@
 namespace platform {
 
 Vec3 Transform::position() const {
-    const Transform* p = parent();
-    return p ? p->transformPoint(localPosition_) : localPosition_;
+    return parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
 }
 
-void Transform::setPosition(Vec3 world) {
-    const Transform* p = parent();
-    localPosition_ = p ? p->inverseTransformPoint(world) : world;
+void Transform::setPositionUnder(Vec3 world) {
+    localPosition_ = parent_->inverseTransformPoint(world);
+}
+
+// World placement from the root down, in one walk: each level's values come out exactly as
+// parent-by-parent calls would give them.
+Transform::Placement Transform::placement() const {
+    const Quat local = Quat::fromEuler(localEuler_);
+    if (!parent_) return {localPosition_, local, localScale_};
+    const Placement p = parent_->placement();
+    return {p.position + p.rotation.rotate(localPosition_ * p.scale), p.rotation * local,
+            p.scale * localScale_};
 }
 
 Quat Transform::rotation() const {
-    const Quat local = Quat::fromEuler(localEuler_);
-    const Transform* p = parent();
-    return p ? p->rotation() * local : local;
+    return placement().rotation;
 }
 
 void Transform::setRotation(Quat world) {
-    const Transform* p = parent();
-    localEuler_ = (p ? p->rotation().inverse() * world : world).toEuler();
+    localEuler_ = (parent_ ? parent_->rotation().inverse() * world : world).toEuler();
 }
 
 Vec3 Transform::lossyScale() const {
-    const Transform* p = parent();
-    return p ? p->lossyScale() * localScale_ : localScale_;
+    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
 }
 
 void Transform::setLossyScale(Vec3 world) {
-    const Transform* p = parent();
-    localScale_ = p ? safeDivide(world, p->lossyScale()) : world;
+    localScale_ = parent_ ? safeDivide(world, parent_->lossyScale()) : world;
 }
 
 Vec3 Transform::transformPoint(Vec3 local) const {
-    return position() + rotation().rotate(local * lossyScale());
+    const Placement p = placement();
+    return p.position + p.rotation.rotate(local * p.scale);
 }
 
 Vec3 Transform::inverseTransformPoint(Vec3 world) const {
-    return safeDivide(rotation().inverse().rotate(world - position()), lossyScale());
-}
-
-Transform* Transform::parent() const {
-    GameObject* p = gameObject().parent();
-    return p ? &p->transform() : nullptr;
+    const Placement p = placement();
+    return safeDivide(p.rotation.inverse().rotate(world - p.position), p.scale);
 }
 
 std::size_t Transform::childCount() const {
@@ -72,7 +72,7 @@ void Transform::setParent(Transform* parent, bool keepWorld) {
     World& world = self.world();
     auto owned = world.detach(self);
     if (newParent) {
-        self.parent_ = newParent;
+        self.setParentLink(newParent);
         newParent->children_.push_back(std::move(owned));
     } else {
         world.adoptRoot(std::move(owned));

@@ -7,6 +7,8 @@ namespace platform {
 
 // Placement of a game object: local position, Euler rotation (degrees) and scale relative to
 // its parent; world values are derived from the parent chain on demand (scenes are shallow).
+// It keeps its parent's Transform beside its values, so a root's world write touches nothing
+// else.
 class Transform : public Component {
   public:
     [[nodiscard]] Vec3 localPosition() const noexcept { return localPosition_; }
@@ -17,7 +19,13 @@ class Transform : public Component {
     void setLocalScale(Vec3 s) noexcept { localScale_ = s; }
 
     [[nodiscard]] Vec3 position() const;
-    void setPosition(Vec3 world);
+    // A root's world position is its local one: no call, no walk (tweens move many roots).
+    void setPosition(Vec3 world) {
+        if (parent_)
+            setPositionUnder(world);
+        else
+            localPosition_ = world;
+    }
     [[nodiscard]] Quat rotation() const;
     void setRotation(Quat world);
     [[nodiscard]] Vec3 eulerAngles() const { return rotation().toEuler(); }
@@ -30,7 +38,7 @@ class Transform : public Component {
     [[nodiscard]] Vec3 transformPoint(Vec3 local) const;
     [[nodiscard]] Vec3 inverseTransformPoint(Vec3 world) const;
 
-    [[nodiscard]] Transform* parent() const;
+    [[nodiscard]] Transform* parent() const noexcept { return parent_; }
     [[nodiscard]] std::size_t childCount() const;
     [[nodiscard]] Transform* child(std::size_t index) const;
     // Moves this object under `parent` (null: a root of its scene). With keepWorld the object
@@ -45,6 +53,17 @@ class Transform : public Component {
     }
 
   private:
+    friend class GameObject;
+
+    struct Placement {
+        Vec3 position;
+        Quat rotation;
+        Vec3 scale;
+    };
+    [[nodiscard]] Placement placement() const;
+    void setPositionUnder(Vec3 world);
+
+    Transform* parent_ = nullptr;  // kept by GameObject::setParentLink
     Vec3 localPosition_{};
     Vec3 localEuler_{};
     Vec3 localScale_{1, 1, 1};

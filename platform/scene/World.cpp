@@ -33,7 +33,7 @@ void World::clear() {
 
 GameObject& World::adoptRoot(std::unique_ptr<GameObject> object) {
     GameObject& o = *object;
-    o.parent_ = nullptr;
+    o.setParentLink(nullptr);
     if (o.live_)
         roots_.push_back(std::move(object));
     else
@@ -46,7 +46,7 @@ GameObject& World::createObject(std::string name, GameObject* parent) {
     GameObject& o = *object;
     if (parent) {
         o.live_ = parent->live_;
-        o.parent_ = parent;
+        o.setParentLink(parent);
         parent->children_.push_back(std::move(object));
         o.activeInHierarchy_ = parent->activeInHierarchy_;
     } else {
@@ -109,7 +109,7 @@ GameObject& World::instantiate(const GameObject& original, GameObject* parent) {
     };
     markLive(markLive, copy);
     if (parent) {
-        copy.parent_ = parent;
+        copy.setParentLink(parent);
         parent->children_.push_back(std::move(owned));
     } else {
         adoptRoot(std::move(owned));
@@ -139,7 +139,7 @@ std::unique_ptr<GameObject> World::detach(GameObject& object) {
         for (auto* list : {&roots_, &templates_, &staged_, &stagedTemplates_})
             if ((owned = take(*list))) break;
     }
-    object.parent_ = nullptr;
+    object.setParentLink(nullptr);
     return owned;
 }
 

@@ -55,6 +55,37 @@ TEST_F(Hierarchy, SetParentKeepsWorldPlacementOrLocalValuesAsAsked) {
     EXPECT_EQ(girl.parent(), nullptr);
 }
 
+// The transform keeps its own parent link: it must follow the object's through every way an
+// object gets or loses a parent, or world writes would land under the wrong parent.
+TEST_F(Hierarchy, TheTransformsParentFollowsTheObjectsThroughEveryChange) {
+    auto expectLinked = [](const GameObject& o) {
+        EXPECT_EQ(o.transform().parent(), o.parent() ? &o.parent()->transform() : nullptr)
+            << o.name();
+        for (std::size_t i = 0; i < o.childCount(); ++i)
+            EXPECT_EQ(o.transform().child(i)->parent(), &o.transform()) << o.name();
+    };
+    girl.transform().setLocalPosition({4, 0, 0});
+    expectLinked(face);
+    expectLinked(girl);
+
+    GameObject& tray = world().createObject("Tray");
+    face.setParent(&tray);
+    expectLinked(face);
+    face.setParent(nullptr);
+    expectLinked(face);
+    face.transform().setPosition({1, 2, 0});  // a root: its world position is its local one
+    expectNear(face.transform().localPosition(), {1, 2, 0});
+
+    face.setParent(&girl);
+    GameObject& copy = world().instantiate(girl, &tray);
+    expectLinked(copy);
+    expectLinked(*copy.child(0));
+    GameObject& rootCopy = world().instantiate(face);
+    expectLinked(rootCopy);
+    copy.child(0)->transform().setPosition({0, 0, 0});
+    expectNear(copy.child(0)->transform().localPosition(), {-4, 0, 0});
+}
+
 TEST_F(Hierarchy, ReparentingUnderAnInactiveParentDeactivatesInHierarchy) {
     GameObject& panel = world().createObject("Panel");
     panel.setActive(false);
