@@ -91,11 +91,17 @@ void LoadingScene::Update() {
 void LoadingScene::goToNextScene() {
     platform::log().info(".....................Loading The Desired Scene.....................");
     // An unknown number loads nothing: the screen stays on its full bar, fading out.
-    if (const auto name = sceneName(SceneNumber)) platform::scenes().load(*name);
+    if (const auto name = sceneName(SceneNumber)) {
+        // Whatever the machine's speed, the scene opens with the art made ahead of it.
+        platform::finishSceneArt();
+        platform::scenes().load(*name);
+    }
 }
 
 platform::Routine sceneLeavingSequence(int sceneNumber, std::function<void()> lastStep) {
     LoadingScene::beginLeaving();
+    // The loading screen's art is made while this scene fades, so the loading screen opens at once.
+    platform::prefetchSceneArt(LoadingScene::loadingSceneName);
     co_await platform::waitSeconds(0.8f);
     // A scene without a fader still leaves, after the default fade time.
     float fadeSeconds = ScreenFader::defaultFadingSpeed;
@@ -105,5 +111,6 @@ platform::Routine sceneLeavingSequence(int sceneNumber, std::function<void()> la
     }
     co_await platform::waitRealtime(fadeSeconds);
     if (lastStep) lastStep();
+    platform::finishSceneArt();
     LoadingScene::LoadScene(sceneNumber);
 }

@@ -5,12 +5,16 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/render/Assets.hpp"
 
@@ -69,6 +73,37 @@ bool isTemporary(const fs::path& file) {
 
 }  // namespace
 
+struct RasterCache::Worker {
+    struct Job {
+        std::shared_ptr<const SpriteData> art;
+        int width = 0, height = 0;
+    };
+    mutable std::mutex mutex;
+    std::condition_variable wake, idle;
+    std::deque<Job> jobs;
+    std::vector<Made> made;
+    std::size_t busy = 0;  // jobs taken off the queue and not yet made
+    bool stopping = false;
+    std::thread thread;
+
+    void run(RasterCache& cache) {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return stopping || !jobs.empty(); });
+            if (stopping) return;
+            Job job = std::move(jobs.front());
+            jobs.pop_front();
+            ++busy;
+            lock.unlock();
+            SDL_Surface* surface = cache.raster(*job.art, job.width, job.height);
+            lock.lock();
+            --busy;
+            if (surface) made.push_back({std::move(job.art), job.height, surface});
+            if (jobs.empty() && busy == 0) idle.notify_all();
+        }
+    }
+};
+
 RasterCache::RasterCache(fs::path folder) : folder_(std::move(folder)) {
     if (folder_.empty()) return;
     std::error_code ec;
@@ -90,7 +125,54 @@ RasterCache::RasterCache(fs::path folder) : folder_(std::move(folder)) {
 }
 
 RasterCache::~RasterCache() {
+    if (worker_) {
+        {
+            const std::lock_guard lock(worker_->mutex);
+            worker_->stopping = true;
+        }
+        worker_->wake.notify_one();
+        worker_->thread.join();
+        for (const Made& m : worker_->made) SDL_FreeSurface(m.surface);
+    }
     saveIndex();
+}
+
+void RasterCache::makeAhead(std::shared_ptr<const SpriteData> art, int width, int height) {
+    if (!art || !art->vector) return;
+    if (!worker_) {
+        worker_ = std::make_unique<Worker>();
+        worker_->thread = std::thread([this, w = worker_.get()] { w->run(*this); });
+    }
+    {
+        const std::lock_guard lock(worker_->mutex);
+        worker_->jobs.push_back({std::move(art), width, height});
+    }
+    worker_->wake.notify_one();
+}
+
+std::vector<RasterCache::Made> RasterCache::takeMade() {
+    if (!worker_) return {};
+    const std::lock_guard lock(worker_->mutex);
+    return std::exchange(worker_->made, {});
+}
+
+void RasterCache::waitAhead() {
+    if (!worker_) return;
+    std::unique_lock lock(worker_->mutex);
+    worker_->idle.wait(lock, [this] { return worker_->jobs.empty() && worker_->busy == 0; });
+}
+
+void RasterCache::waitAhead(std::chrono::nanoseconds most) {
+    if (!worker_ || most <= std::chrono::nanoseconds::zero()) return;
+    std::unique_lock lock(worker_->mutex);
+    worker_->idle.wait_for(lock, most,
+                           [this] { return worker_->jobs.empty() && worker_->busy == 0; });
+}
+
+std::size_t RasterCache::aheadPending() const {
+    if (!worker_) return 0;
+    const std::lock_guard lock(worker_->mutex);
+    return worker_->jobs.size() + worker_->busy + worker_->made.size();
 }
 
 fs::path RasterCache::fileFor(const SpriteData& art, int width, int height) const {
@@ -143,7 +225,7 @@ void RasterCache::write(const fs::path& file, const SpriteData& art, const SDL_S
     h.art = art.contentHash;
     h.tint = packedTint(art.source.tint);
     h.pixels = checksum(s);
-    static int written = 0;
+    static std::atomic<int> written = 0;
     fs::path temporary = file;
     temporary += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++written);
     {
@@ -159,6 +241,9 @@ void RasterCache::write(const fs::path& file, const SpriteData& art, const SDL_S
             return;
         }
     }
+    // The worker and the drawing thread may both write, the same raster even: a rename replaces
+    // a file whole, and the folder's size is kept under the lock.
+    const std::lock_guard lock(writing_);
     std::error_code ec;
     const std::uintmax_t replaced = fs::exists(file, ec) ? fs::file_size(file, ec) : 0;
     fs::rename(temporary, file, ec);

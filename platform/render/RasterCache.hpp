@@ -1,8 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,7 +24,7 @@ struct SpriteData;
 // `maxBytes`.
 //
 // It also remembers which rasters each scene drew (`scenes.txt`), so the loading screen can make
-// the next scene's art before the scene shows.
+// the next scene's art before the scene shows, on a worker thread of its own (`makeAhead`).
 class RasterCache {
   public:
     static constexpr std::uintmax_t maxBytes = std::uintmax_t(256) << 20;
@@ -46,6 +49,21 @@ class RasterCache {
     // null when the art cannot be rasterised. The caller frees it.
     [[nodiscard]] SDL_Surface* raster(const SpriteData& art, int width, int height);
 
+    // Rasters made ahead are made one at a time on a worker thread, in the order asked, and taken
+    // by the caller's thread when done; the caller frees their surfaces.
+    struct Made {
+        std::shared_ptr<const SpriteData> art;
+        int height = 0;
+        SDL_Surface* surface = nullptr;
+    };
+    void makeAhead(std::shared_ptr<const SpriteData> art, int width, int height);
+    [[nodiscard]] std::vector<Made> takeMade();
+    // Asked for and not yet taken.
+    [[nodiscard]] std::size_t aheadPending() const;
+    // Waits until every raster asked for is made, or at most `most`.
+    void waitAhead();
+    void waitAhead(std::chrono::nanoseconds most);
+
     // `scene` drew `reference` from a raster `height` pixels tall.
     void noteDrawn(std::string_view scene, std::string_view reference, int height);
     [[nodiscard]] std::vector<Drawn> drawnIn(std::string_view scene) const;
@@ -62,10 +80,15 @@ class RasterCache {
     void trim();
     void loadIndex();
 
+    struct Worker;
+
     std::filesystem::path folder_;
+    // Guards the folder's size, which both threads' writes change.
+    std::mutex writing_;
     std::uintmax_t bytes_ = 0;
     std::map<std::string, std::vector<Drawn>, std::less<>> scenes_;
     bool indexChanged_ = false;
+    std::unique_ptr<Worker> worker_;  // started at the first raster made ahead
 };
 
 }  // namespace platform

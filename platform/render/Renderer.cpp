@@ -11,6 +11,7 @@
 
 #include "platform/Engine.hpp"
 #include "platform/render/RasterCache.hpp"
+#include "platform/render/SceneArt.hpp"
 
 namespace platform {
 
@@ -59,6 +60,12 @@ int ladderStep(float drawnHeight) {
     int h = 8;
     while (h < drawnHeight && h < 4096) h = static_cast<int>(std::ceil(h * 1.25f));
     return h;
+}
+
+// The width of a raster of `art` `height` pixels tall, in the art's proportions.
+int rasterWidth(const SpriteData& art, int height) {
+    return std::max(
+        1, static_cast<int>(std::lround(float(art.width) * height / std::max(1, art.height))));
 }
 
 // Writes into a growing byte buffer, so encoders need no temporary file.
@@ -277,6 +284,8 @@ Renderer::Renderer(SDL_Renderer* sdl, Vec2 screenSize, bool headless)
 }
 
 Renderer::~Renderer() {
+    // Its worker may be making a raster: it finishes before anything of SDL goes.
+    cache_.reset();
     for (auto& [key, t] : textures_) SDL_DestroyTexture(t.texture);
     for (auto& [key, f] : fonts_) TTF_CloseFont(f);
     if (ttfStarted_) TTF_Quit();
@@ -450,12 +459,18 @@ SDL_Texture* Renderer::spriteTexture(const Sprite& sprite, float drawnPixelHeigh
     // Drawn at exactly its raster size a sprite takes the software renderer's fast unscaled
     // blit, so a sprite is rasterised at the size it shows unless it is being resized.
     const int exact = std::clamp(int(std::lround(drawnPixelHeight)), 1, SpriteData::maxSvgSide);
-    if (CachedTexture* kept = vectorTexture(data, exact)) return useTexture(*kept, width, height);
+    // A raster made ahead counts as made at its first use, so a frame draws the same whether or
+    // not the loading screen's worker was done with it.
+    CachedTexture* ahead = vectorTexture(data, exact);
+    if (ahead && !ahead->madeAhead) return useTexture(*ahead, width, height);
     Miss& miss = lastMiss_[data];
     const std::uint64_t frame = std::max<std::uint64_t>(framesDrawn_, 1);
     const bool resizing = miss.frame != 0 && miss.frame + 1 >= frame && miss.height != exact;
     miss = {frame, exact};
-    if (!resizing) return makeRaster(sprite, exact, true, width, height);
+    if (!resizing)
+        return ahead ? firstUse(*ahead, true, width, height)
+                     : makeRaster(sprite, exact, true, width, height);
+
     // Being resized, it is drawn from the raster it has nearest its size, from a tenth smaller
     // to twice as large.
     int nearest = 0;
@@ -467,7 +482,9 @@ SDL_Texture* Renderer::spriteTexture(const Sprite& sprite, float drawnPixelHeigh
         if (CachedTexture* kept = vectorTexture(data, nearest))
             return useTexture(*kept, width, height);
     const int step = ladderStep(drawnPixelHeight);
-    if (CachedTexture* kept = vectorTexture(data, step)) return useTexture(*kept, width, height);
+    if (CachedTexture* kept = vectorTexture(data, step))
+        return kept->madeAhead ? firstUse(*kept, false, width, height)
+                               : useTexture(*kept, width, height);
     return makeRaster(sprite, step, false, width, height);
 }
 
@@ -486,22 +503,35 @@ Renderer::CachedTexture* Renderer::vectorTexture(const SpriteData* data, int hei
 SDL_Texture* Renderer::makeRaster(const Sprite& sprite, int height, bool atRest, int& width,
                                   int& textureHeight) {
     const SpriteData* data = sprite.data();
-    const int w = std::max(
-        1, static_cast<int>(std::lround(float(data->width) * height / std::max(1, data->height))));
+    const int w = rasterWidth(*data, height);
     SDL_Surface* raster = cache_ ? cache_->raster(*data, w, height) : data->rasterize(w, height);
+    CachedTexture* entry = keepRaster(sprite.shared(), height, raster);
+    return entry ? firstUse(*entry, atRest, width, textureHeight) : nullptr;
+}
+
+Renderer::CachedTexture* Renderer::keepRaster(const std::shared_ptr<const SpriteData>& art,
+                                              int height, SDL_Surface* raster) {
     if (!raster) return nullptr;
     const std::string key =
-        std::to_string(reinterpret_cast<std::uintptr_t>(data)) + "/" + std::to_string(height);
-    SDL_Texture* t = keepTexture(key, sprite.shared(), raster, true, width, textureHeight);
+        std::to_string(reinterpret_cast<std::uintptr_t>(art.get())) + "/" + std::to_string(height);
+    int w = 0, h = 0;
+    SDL_Texture* t = keepTexture(key, art, raster, true, w, h);
     SDL_FreeSurface(raster);
     if (!t) return nullptr;
     CachedTexture& entry = textures_.at(key);
-    entry.art = data;
+    entry.art = art.get();
     entry.rasterHeight = height;
-    rasterHeights_[data].push_back(height);
+    entry.madeAhead = true;
+    return &entry;
+}
+
+SDL_Texture* Renderer::firstUse(CachedTexture& entry, bool atRest, int& width, int& height) {
+    entry.madeAhead = false;
+    rasterHeights_[entry.art].push_back(entry.rasterHeight);
     if (atRest && cache_ && engine_)
-        cache_->noteDrawn(engine_->scenes().activeSceneName(), data->reference, height);
-    return t;
+        cache_->noteDrawn(engine_->scenes().activeSceneName(), entry.art->reference,
+                          entry.rasterHeight);
+    return useTexture(entry, width, height);
 }
 
 void Renderer::dropTexture(std::unordered_map<std::string, CachedTexture>::iterator it) {
@@ -519,23 +549,49 @@ void Renderer::dropTexture(std::unordered_map<std::string, CachedTexture>::itera
 void Renderer::prefetchScene(std::string_view scene) {
     if (!cache_) return;
     cache_->saveIndex();
-    for (RasterCache::Drawn& drawn : cache_->drawnIn(scene))
+    std::vector<RasterCache::Drawn> art = cache_->drawnIn(scene);
+    // A scene never drawn (a fresh data folder) is known by its file.
+    if (Assets* assets = engine_ ? engine_->find<Assets>() : nullptr; art.empty() && assets)
+        art = sceneArt(*assets, scene, screen_.y);
+    for (RasterCache::Drawn& drawn : art)
         prefetch_.emplace_back(std::move(drawn.reference), drawn.height);
 }
 
-void Renderer::runPrefetch() {
-    if (prefetch_.empty()) return;
-    Assets* art = engine_ ? engine_->find<Assets>() : nullptr;
+void Renderer::finishPrefetch() {
+    runPrefetch(false);
+}
+
+void Renderer::runPrefetch(bool budgeted) {
+    if (!cache_) return;
     const auto start = std::chrono::steady_clock::now();
-    while (!prefetch_.empty() && std::chrono::steady_clock::now() - start < prefetchBudget) {
+    const auto spent = [&start] { return std::chrono::steady_clock::now() - start; };
+    Assets* art = engine_ ? engine_->find<Assets>() : nullptr;
+    // Reading the art (its file, its size) stays on this thread, a few each frame.
+    while (!prefetch_.empty() && (!budgeted || spent() < prefetchBudget)) {
         const auto [reference, height] = std::move(prefetch_.back());
         prefetch_.pop_back();
         std::string error;
         const Sprite sprite = art ? art->sprite(reference, error) : Sprite{};
         if (!sprite || !sprite.data()->vector || vectorTexture(sprite.data(), height)) continue;
-        int w = 0, h = 0;
-        makeRaster(sprite, height, false, w, h);
+        cache_->makeAhead(sprite.shared(), rasterWidth(*sprite.data(), height), height);
     }
+    // The frame waits out what is left of its share, so the art is ready after as many frames
+    // however fast they come (headless frames come far faster than the screen's).
+    if (budgeted)
+        cache_->waitAhead(prefetchBudget - spent());
+    else
+        cache_->waitAhead();
+    // Rasters the worker made become textures here; one drawn meanwhile at its size is dropped.
+    for (RasterCache::Made& made : cache_->takeMade()) {
+        if (vectorTexture(made.art.get(), made.height))
+            SDL_FreeSurface(made.surface);
+        else
+            keepRaster(made.art, made.height, made.surface);
+    }
+}
+
+std::size_t Renderer::prefetchPending() const {
+    return prefetch_.size() + (cache_ ? cache_->aheadPending() : 0);
 }
 
 SDL_Texture* Renderer::keepTexture(const std::string& key, std::weak_ptr<const SpriteData> owner,
@@ -606,6 +662,10 @@ Renderer* renderer() noexcept {
 
 void prefetchSceneArt(std::string_view scene) {
     if (Renderer* r = renderer()) r->prefetchScene(scene);
+}
+
+void finishSceneArt() {
+    if (Renderer* r = renderer()) r->finishPrefetch();
 }
 
 }  // namespace platform

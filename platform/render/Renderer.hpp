@@ -96,7 +96,11 @@ class Renderer {
     // Makes the rasters `scene` drew the last time it showed (this run or an earlier one), a few
     // each frame from the next, so the scene's first frame finds its art ready.
     void prefetchScene(std::string_view scene);
-    [[nodiscard]] std::size_t prefetchPending() const noexcept { return prefetch_.size(); }
+    // Rasters asked for and not yet kept as textures.
+    [[nodiscard]] std::size_t prefetchPending() const;
+    // Makes what is left of them now, so the scene that opens next finds them whatever the
+    // machine's speed.
+    void finishPrefetch();
 
   private:
     struct GuiCommand {
@@ -113,6 +117,8 @@ class Renderer {
         // For a raster of vector art: whose, and the height it was made for.
         const SpriteData* art = nullptr;
         int rasterHeight = 0;
+        // Made ahead of its scene and not drawn yet: the draws do not know of it until then.
+        bool madeAhead = false;
     };
 
     void runGuiPass(Engine& engine);
@@ -132,8 +138,14 @@ class Renderer {
     // `atRest` notes it as drawn by the scene on screen, for the next time that scene loads.
     SDL_Texture* makeRaster(const Sprite& sprite, int height, bool atRest, int& width,
                             int& textureHeight);
+    // Keeps `raster` (freed here) as the texture of `art` at `height`, not yet drawn.
+    CachedTexture* keepRaster(const std::shared_ptr<const SpriteData>& art, int height,
+                              SDL_Surface* raster);
+    // A kept raster drawn for the first time: from now on the draws know of it.
+    SDL_Texture* firstUse(CachedTexture& entry, bool atRest, int& width, int& height);
     void dropTexture(std::unordered_map<std::string, CachedTexture>::iterator it);
-    void runPrefetch();
+    // `budgeted`: takes a frame's share of time at most; otherwise makes all that was asked.
+    void runPrefetch(bool budgeted = true);
 
     SDL_Renderer* sdl_;
     Vec2 screen_;
@@ -167,5 +179,7 @@ class Renderer {
 // The loading screen's call: makes `scene`'s art ready while the loading screen shows. Does
 // nothing without a renderer.
 void prefetchSceneArt(std::string_view scene);
+// The scene change's call: waits for the art asked for to be made.
+void finishSceneArt();
 
 }  // namespace platform

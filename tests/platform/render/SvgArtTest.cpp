@@ -1,7 +1,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "platform/render/Camera.hpp"
 #include "platform/render/RasterCache.hpp"
@@ -269,7 +271,11 @@ TEST_F(EngineTest, TheLoadingScreensPrefetchMakesTheNextScenesRastersBeforeItSho
     Renderer& renderer = backend->renderer();
     renderer.prefetchScene("2. Spa Scene");
     EXPECT_EQ(renderer.prefetchPending(), 1u);
-    frames(1);
+    // Made on a worker thread, taken by a later frame.
+    for (int i = 0; i < 500 && renderer.prefetchPending() > 0; ++i) {
+        frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     EXPECT_EQ(renderer.prefetchPending(), 0u);
     std::vector<std::string> made;
     for (const auto& e : fs::directory_iterator(dir_ / "cache" / "rasters"))
