@@ -67,63 +67,19 @@ bool writePhotoFile(const std::filesystem::path& file, const std::vector<std::ui
 PhotoStore::PhotoStore(platform::Engine& engine, bool waitForFiles)
     : engine_(engine), waitForFiles_(waitForFiles) {
     engine_.addStage(platform::FrameStage::Input, [this] { reportDone(); });
-    worker_ = std::thread([this] { work(); });
-}
-
-PhotoStore::~PhotoStore() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_one();
-    worker_.join();
 }
 
 void PhotoStore::store(platform::RgbImage image, platform::ImageFormat format,
                        std::filesystem::path file) {
-    {
-        std::lock_guard lock(mutex_);
-        jobs_.push_back({std::move(image), format, std::move(file)});
-        ++pending_;
-    }
-    wake_.notify_one();
+    writer_.write(std::move(image), format, std::move(file));
 }
 
 std::size_t PhotoStore::pending() const {
-    std::lock_guard lock(mutex_);
-    return pending_;
-}
-
-void PhotoStore::work() {
-    for (;;) {
-        Job job;
-        {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-            if (jobs_.empty()) return;
-            job = std::move(jobs_.front());
-            jobs_.pop_front();
-        }
-        Done done{job.file, job.image.width, job.image.height, {}};
-        const auto bytes = platform::encodeImage(job.image, job.format, done.error);
-        if (!bytes.empty()) writePhotoFile(job.file, bytes, done.error);
-        {
-            std::lock_guard lock(mutex_);
-            done_.push_back(std::move(done));
-        }
-        finished_.notify_one();
-    }
+    return writer_.pending();
 }
 
 void PhotoStore::reportDone() {
-    std::vector<Done> done;
-    {
-        std::unique_lock lock(mutex_);
-        if (waitForFiles_) finished_.wait(lock, [this] { return done_.size() == pending_; });
-        done.swap(done_);
-        pending_ -= done.size();
-    }
-    for (const Done& d : done) {
+    for (const platform::ImageWriter::Done& d : writer_.takeDone(waitForFiles_)) {
         if (!d.error.empty()) {
             engine_.log().error("photo: " + d.error + "; the photo is not saved");
             continue;

@@ -1,15 +1,11 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "platform/render/Renderer.hpp"
+#include "platform/render/ImageWriter.hpp"
 
 namespace platform {
 class Engine;
@@ -31,7 +27,6 @@ bool writePhotoFile(const std::filesystem::path& file, const std::vector<std::ui
 class PhotoStore {
   public:
     PhotoStore(platform::Engine& engine, bool waitForFiles);
-    ~PhotoStore();
     PhotoStore(const PhotoStore&) = delete;
     PhotoStore& operator=(const PhotoStore&) = delete;
 
@@ -40,29 +35,11 @@ class PhotoStore {
     [[nodiscard]] std::size_t pending() const;
 
   private:
-    struct Job {
-        platform::RgbImage image;
-        platform::ImageFormat format;
-        std::filesystem::path file;
-    };
-    struct Done {
-        std::filesystem::path file;
-        int width = 0, height = 0;
-        std::string error;
-    };
-
-    void work();
     void reportDone();
 
     platform::Engine& engine_;
-    mutable std::mutex mutex_;
-    std::condition_variable wake_, finished_;
-    std::deque<Job> jobs_;
-    std::vector<Done> done_;
-    std::size_t pending_ = 0;
-    bool stopping_ = false;
     bool waitForFiles_;
-    std::thread worker_;
+    platform::ImageWriter writer_{writePhotoFile};
 };
 
 // The running engine's photo store, installed at its first use.

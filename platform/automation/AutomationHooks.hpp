@@ -24,8 +24,12 @@ struct AutomationHooks {
     std::function<std::optional<Vec2>(const GameObject&)> screenPoint;
     // Where a world position appears on screen: the fallback for objects without a point above.
     std::function<Vec2(Vec3)> worldToScreen;
-    // Writes the current frame as PNG; false with `error` saying why.
+    // Takes the current frame to be written as PNG (maybe after it returns); false with `error`
+    // saying why it cannot be taken.
     std::function<bool(const std::filesystem::path&, std::string& error)> screenshot;
+    // Waits until every screenshot taken is written; false with the first file that could not
+    // be and why.
+    std::function<bool(std::filesystem::path& file, std::string& error)> finishScreenshots;
     std::function<void(AdBehaviour)> setAds;
     // Close the ad shown now / pay out the shown rewarded ad and close it; no-ops without an ad.
     std::function<void()> closeAd;

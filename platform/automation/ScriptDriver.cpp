@@ -4,6 +4,7 @@
 #include <cmath>
 #include <ostream>
 #include <sstream>
+#include <utility>
 
 #include "platform/Engine.hpp"
 #include "platform/automation/SceneSearch.hpp"
@@ -63,12 +64,33 @@ ScriptOutcome ScriptDriver::runSettings() {
 }
 
 ScriptOutcome ScriptDriver::run() {
+    ScriptOutcome outcome = runCommands();
+    // Screenshots are written while the script goes on; one that could not be was taken before
+    // any failure seen since, so it is the run's first failure.
+    if (auto failure = finishScreenshots()) return {ScriptOutcome::failed, *failure};
+    return outcome;
+}
+
+ScriptOutcome ScriptDriver::runCommands() {
     if (!setupDone_)
         if (auto outcome = runSettings(); outcome.status != ScriptOutcome::passed) return outcome;
     for (; next_ < script_.commands.size(); ++next_)
         if (auto failure = execute(script_.commands[next_]))
             return {ScriptOutcome::failed, *failure};
     return {};
+}
+
+ScriptDriver::Failure ScriptDriver::finishScreenshots() {
+    const std::vector<const Command*> taken = std::exchange(screenshots_, {});
+    const AutomationHooks& hooks = input_.hooks();
+    std::filesystem::path file;
+    std::string error;
+    if (taken.empty() || !hooks.finishScreenshots || hooks.finishScreenshots(file, error))
+        return std::nullopt;
+    for (const Command* c : taken)
+        if (std::filesystem::path(c->word) == file)
+            return fail(*c, c->text + ": " + withWordsCut(error, c->word));
+    return fail(*taken.back(), taken.back()->text + ": " + withWordsCut(error, file.string()));
 }
 
 ScriptDriver::Failure ScriptDriver::fail(const Command& c, const std::string& what) const {
@@ -183,6 +205,7 @@ ScriptDriver::Failure ScriptDriver::execute(const Command& c) {
             std::string error;
             if (!hooks.screenshot(c.word, error))
                 return fail(c, c.text + ": " + withWordsCut(error, c.word));
+            screenshots_.push_back(&c);
             return std::nullopt;
         }
         case K::Mark:

@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/automation/AutomationHooks.hpp"
 #include "platform/automation/PlayerInput.hpp"
@@ -44,6 +45,9 @@ class ScriptDriver {
     using Failure = std::optional<std::string>;
 
     ScriptOutcome runSettings();
+    ScriptOutcome runCommands();
+    // The first screenshot of this script that could not be written, once all are.
+    Failure finishScreenshots();
     Failure execute(const Command& c);
     Failure runWhile(const Command& c);
     Failure runUntil(const Command& c);
@@ -70,6 +74,7 @@ class ScriptDriver {
     // SIGTERM.
     static constexpr int maxFramelessRounds = 100000;
     int framelessRounds_ = 0;
+    std::vector<const Command*> screenshots_;  // taken and not yet known to be written
 };
 
 }  // namespace platform

@@ -359,6 +359,47 @@ TEST_F(Scripts, DragMovesThePointerByTheVectorFromAlignToTarget) {
     EXPECT_EQ(pointer().backPresses, 1);
 }
 
+// Screenshots are written while the script goes on: the run waits for them at its end, and
+// one that could not be written fails the run on its own line, even past a later failure.
+TEST_F(Scripts, AScreenshotThatCannotBeWrittenFailsTheRunOnItsLine) {
+    struct Case {
+        const char* script;
+        const char* unwritable;  // the file the writer reports, or none
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"screenshot a.png\nframes 1\nscreenshot b.png", nullptr, 0, ""},
+        {"screenshot a.png\nframes 1\nscreenshot b.png", "b.png", 1,
+         "t.script:3: screenshot b.png: cannot write \"b.png\""},
+        {"screenshot a.png\nexpect scene Nowhere", "a.png", 1,
+         "t.script:1: screenshot a.png: cannot write \"a.png\""},
+        {"frames 1\nexpect scene Nowhere", "a.png", 1, "t.script:2: expect scene Nowhere failed"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> taken;
+        int waits = 0;
+        AutomationHooks h = hooks();
+        h.screenshot = [&](const std::filesystem::path& file, std::string&) {
+            taken.push_back(file.string());
+            return true;
+        };
+        h.finishScreenshots = [&](std::filesystem::path& file, std::string& error) {
+            ++waits;
+            if (!c.unwritable) return true;
+            file = c.unwritable;
+            error = "cannot write \"" + file.string() + "\"";
+            return false;
+        };
+        ScriptParse parsed = parseScript(c.script, "t.script");
+        ScriptDriver driver(engine_, std::move(*parsed.script), h, out);
+        const ScriptOutcome outcome = driver.run();
+        EXPECT_EQ(outcome.status, c.status) << c.script;
+        EXPECT_EQ(outcome.message.substr(0, std::string(c.message).size()), c.message);
+        EXPECT_EQ(waits, taken.empty() ? 0 : 1) << c.script;
+    }
+}
+
 TEST_F(Scripts, MissingHooksAreNamedNotIgnored) {
     ScriptParse parsed = parseScript("ads no-fill", "t.script");
     ScriptDriver driver(engine_, std::move(*parsed.script), hooks(), out);

@@ -1,0 +1,114 @@
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+
+#include "platform/render/ImageWriter.hpp"
+#include "support/TempDir.hpp"
+
+namespace platform::test {
+namespace {
+
+// Decodes PNG bytes with SDL_image, the reader the game's own art goes through.
+RgbImage imageWriterDecode(const std::vector<std::uint8_t>& bytes) {
+    SDL_Surface* loaded = IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
+    if (!loaded) return {};
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
+    SDL_FreeSurface(loaded);
+    RgbImage image{rgb->w, rgb->h, {}};
+    for (int y = 0; y < rgb->h; ++y) {
+        const auto* row = static_cast<const std::uint8_t*>(rgb->pixels) + y * rgb->pitch;
+        image.pixels.insert(image.pixels.end(), row, row + rgb->w * 3);
+    }
+    SDL_FreeSurface(rgb);
+    return image;
+}
+
+RgbImage imageWriterNoise(int width, int height, unsigned seed) {
+    std::mt19937 random(seed);
+    RgbImage image{width, height, std::vector<std::uint8_t>(std::size_t(width * height * 3))};
+    for (auto& b : image.pixels) b = std::uint8_t(random());
+    return image;
+}
+
+std::vector<std::uint8_t> imageWriterRead(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(ImageWriterPng, DecodesToTheSamePixels) {
+    // Flat areas and steps between rows (what the Up filter and deflate work on), a single
+    // pixel, odd widths, and noise whose row differences wrap around.
+    RgbImage bands{5, 4, {}};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x)
+            bands.pixels.insert(bands.pixels.end(), {std::uint8_t(y * 80), std::uint8_t(255 - x),
+                                                     std::uint8_t(y == 2 ? 255 : 0)});
+    const RgbImage cases[] = {
+        {1, 1, {10, 200, 30}},
+        bands,
+        imageWriterNoise(3, 7, 1),
+        imageWriterNoise(641, 37, 2),
+    };
+    for (const RgbImage& image : cases) {
+        const auto bytes = encodePng(image);
+        const RgbImage back = imageWriterDecode(bytes);
+        EXPECT_EQ(back.width, image.width);
+        EXPECT_EQ(back.height, image.height);
+        EXPECT_EQ(back.pixels, image.pixels) << image.width << "x" << image.height;
+    }
+}
+
+TEST(ImageWriterPng, APictureWithoutPixelsGivesNoFile) {
+    EXPECT_TRUE(encodePng(RgbImage{}).empty());
+    EXPECT_TRUE(encodePng(RgbImage{2, 2, {1, 2, 3}}).empty());
+}
+
+TEST(ImageWriterQueue, WritesInOrderAndNamesTheFileThatCannotBeWritten) {
+    TempDir dir;
+    const RgbImage image = imageWriterNoise(16, 9, 3);
+    ImageWriter writer(writeFileBytes);
+    const std::filesystem::path files[] = {dir.path() / "a.png", dir.path() / "missing" / "b.png",
+                                           dir.path() / "c.ppm"};
+    writer.write(image, ImageFormat::Png, files[0]);
+    writer.write(image, ImageFormat::Png, files[1]);
+    writer.write(RgbImage{}, ImageFormat::Png, dir.path() / "empty.png");
+    writer.write(image, ImageFormat::Ppm, files[2]);
+    EXPECT_EQ(writer.pending(), 4u);
+
+    const auto done = writer.takeDone(true);
+    EXPECT_EQ(writer.pending(), 0u);
+    ASSERT_EQ(done.size(), 4u);
+    EXPECT_EQ(done[0].file, files[0]);
+    EXPECT_EQ(done[0].error, "");
+    EXPECT_EQ(done[0].width, 16);
+    EXPECT_EQ(done[0].height, 9);
+    EXPECT_EQ(done[1].error, "cannot write \"" + files[1].string() + "\"");
+    EXPECT_NE(done[2].error, "");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "empty.png"));
+    EXPECT_EQ(done[3].file, files[2]);
+    EXPECT_EQ(done[3].error, "");
+    EXPECT_EQ(imageWriterDecode(imageWriterRead(files[0])).pixels, image.pixels);
+    std::string error;
+    EXPECT_EQ(imageWriterRead(files[2]), encodeImage(image, ImageFormat::Ppm, error));
+    EXPECT_TRUE(writer.takeDone(true).empty());
+}
+
+TEST(ImageWriterQueue, GoingAwayFinishesTheQueuedWrites) {
+    TempDir dir;
+    const RgbImage image = imageWriterNoise(320, 180, 4);
+    {
+        ImageWriter writer(writeFileBytes);
+        for (int i = 0; i < 3; ++i)
+            writer.write(image, ImageFormat::Png, dir.path() / (std::to_string(i) + ".png"));
+    }
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(
+            imageWriterDecode(imageWriterRead(dir.path() / (std::to_string(i) + ".png"))).pixels,
+            image.pixels)
+            << i;
+}
+
+}  // namespace
+}  // namespace platform::test
