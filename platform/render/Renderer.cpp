@@ -547,7 +547,8 @@ void Renderer::dropTexture(std::unordered_map<std::string, CachedTexture>::itera
 }
 
 void Renderer::prefetchScene(std::string_view scene) {
-    if (!cache_) return;
+    // Headless runs that never drew (scripts, checks) would make art nobody sees.
+    if (!cache_ || (headless_ && framesDrawn_ == 0)) return;
     cache_->saveIndex();
     std::vector<RasterCache::Drawn> art = cache_->drawnIn(scene);
     // A scene never drawn (a fresh data folder) is known by its file.

@@ -94,7 +94,8 @@ class Renderer {
     [[nodiscard]] std::uint64_t framesDrawn() const noexcept { return framesDrawn_; }
 
     // Makes the rasters `scene` drew the last time it showed (this run or an earlier one), a few
-    // each frame from the next, so the scene's first frame finds its art ready.
+    // each frame from the next, so the scene's first frame finds its art ready. Headless, only
+    // once a frame was drawn.
     void prefetchScene(std::string_view scene);
     // Rasters asked for and not yet kept as textures.
     [[nodiscard]] std::size_t prefetchPending() const;

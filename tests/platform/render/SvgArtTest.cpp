@@ -269,6 +269,10 @@ TEST_F(EngineTest, TheLoadingScreensPrefetchMakesTheNextScenesRastersBeforeItSho
     RasterCache(dir_ / "cache" / "rasters").noteDrawn("2. Spa Scene", "sprites/girl/girl.svg", 432);
     auto backend = headlessBackend(engine_);
     Renderer& renderer = backend->renderer();
+    // Headless, only a run that draws makes art ahead.
+    renderer.prefetchScene("2. Spa Scene");
+    EXPECT_EQ(renderer.prefetchPending(), 0u);
+    (void)renderer.captureScreen();
     renderer.prefetchScene("2. Spa Scene");
     EXPECT_EQ(renderer.prefetchPending(), 1u);
     // Made on a worker thread, taken by a later frame.
