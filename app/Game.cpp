@@ -116,6 +116,9 @@ AutomationHooks automationHooks(Engine& engine, SdlBackend& backend, TestAdNetwo
     hooks.screenshot = [&backend](const std::filesystem::path& file, std::string& error) {
         return backend.renderer().screenshot(file, error);
     };
+    hooks.finishScreenshots = [&backend](std::filesystem::path& file, std::string& error) {
+        return backend.renderer().finishScreenshots(file, error);
+    };
     hooks.interactable = [](const GameObject& o) -> std::optional<bool> {
         if (const auto* b = o.getComponent<Button>()) return b->interactable;
         if (const auto* s = o.getComponent<Slider>()) return s->interactable;

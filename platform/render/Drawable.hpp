@@ -9,10 +9,9 @@
 #include "platform/render/Assets.hpp"
 #include "platform/render/Camera.hpp"
 
-struct SDL_Renderer;
-
 namespace platform {
 
+class DrawList;
 class Renderer;
 
 // A part of a texture, 0..1 from its top-left corner.
@@ -40,12 +39,14 @@ enum class TextAnchor {
 };
 
 // One draw of the world or the UI onto the screen or a render target: the camera mapping and
-// the drawing primitives the components use. Positions are world units.
+// the drawing primitives the components use, recorded into the frame's draw list. Positions
+// are world units.
 class DrawContext {
   public:
-    DrawContext(Renderer& renderer, SDL_Renderer* sdl, CameraView view, Vec2 outputSize);
+    DrawContext(Renderer& renderer, DrawList& list, CameraView view, Vec2 outputSize);
 
     [[nodiscard]] const CameraView& view() const noexcept { return view_; }
+    [[nodiscard]] Vec2 outputSize() const noexcept { return output_; }
     // World point to output pixels, y down as the output stores them.
     [[nodiscard]] Vec2 toPixels(Vec3 world) const;
 
@@ -69,7 +70,7 @@ class DrawContext {
     void applyClip();
 
     Renderer& renderer_;
-    SDL_Renderer* sdl_;
+    DrawList& list_;
     CameraView view_;
     Vec2 output_;
     std::vector<ScreenRect> clips_;

@@ -7,9 +7,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <fstream>
 
 #include "platform/Engine.hpp"
+#include "platform/render/FrameComposer.hpp"
+#include "platform/render/ImageWriter.hpp"
 #include "platform/render/RasterCache.hpp"
 #include "platform/render/SceneArt.hpp"
 
@@ -25,23 +26,15 @@ SDL_Color sdlColor(Color c) {
     return {byteOf(c.r), byteOf(c.g), byteOf(c.b), byteOf(c.a)};
 }
 
-void modulate(SDL_Texture* t, Color c) {
-    SDL_SetTextureColorMod(t, byteOf(c.r), byteOf(c.g), byteOf(c.b));
-    SDL_SetTextureAlphaMod(t, byteOf(c.a));
-}
-
 Color times(Color a, Color b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
 
 // Flat-colour art (the fader, the dimmers) over a pixel rectangle: a fill, which blends only
 // when something shows through it.
-void fillFlat(SDL_Renderer* sdl, const SDL_FRect& rect, Color color) {
+void fillFlat(DrawList& list, const SDL_FRect& rect, Color color) {
     const SDL_Color c = sdlColor(color);
-    SDL_SetRenderDrawBlendMode(sdl, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, c.a);
-    SDL_RenderFillRectF(sdl, &rect);
-    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+    list.fill(rect, c, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
 }
 
 // Whether anything of `sprite` drawn in `color` can show: art tinted or drawn fully clear is
@@ -107,6 +100,9 @@ std::vector<std::uint8_t> encodeImage(const RgbImage& image, ImageFormat format,
             return out;
         }
         case ImageFormat::Png:
+            out = encodePng(image);
+            if (out.empty()) error = "image encoder failed: deflate";
+            return out;
         case ImageFormat::Jpeg:
             break;
     }
@@ -124,8 +120,7 @@ std::vector<std::uint8_t> encodeImage(const RgbImage& image, ImageFormat format,
     rw->write = writeToVector;
     rw->close = closeVectorRw;
     rw->hidden.unknown.data1 = &out;
-    const int rc = format == ImageFormat::Png ? IMG_SavePNG_RW(s, rw, 1)
-                                              : IMG_SaveJPG_RW(s, rw, 1, jpegQuality);
+    const int rc = IMG_SaveJPG_RW(s, rw, 1, jpegQuality);
     SDL_FreeSurface(s);
     if (rc != 0 || out.empty()) {
         error = std::string("image encoder failed: ") + IMG_GetError();
@@ -134,21 +129,8 @@ std::vector<std::uint8_t> encodeImage(const RgbImage& image, ImageFormat format,
     return out;
 }
 
-bool writeImage(const RgbImage& image, ImageFormat format, const std::filesystem::path& file,
-                std::string& error) {
-    const auto bytes = encodeImage(image, format, error);
-    if (bytes.empty()) return false;
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!out) {
-        error = "cannot write \"" + file.string() + "\"";
-        return false;
-    }
-    return true;
-}
-
-DrawContext::DrawContext(Renderer& renderer, SDL_Renderer* sdl, CameraView view, Vec2 outputSize)
-    : renderer_(renderer), sdl_(sdl), view_(view), output_(outputSize) {}
+DrawContext::DrawContext(Renderer& renderer, DrawList& list, CameraView view, Vec2 outputSize)
+    : renderer_(renderer), list_(list), view_(view), output_(outputSize) {}
 
 Vec2 DrawContext::toPixels(Vec3 world) const {
     const Vec2 s = view_.toScreen(world);
@@ -166,23 +148,21 @@ void DrawContext::drawSprite(const Sprite& sprite, Vec3 center, Vec2 size, float
     const Vec2 p = toPixels(center);
     const SDL_FRect dst{p.x - w / 2, p.y - h / 2, w, h};
     if (const auto& flat = sprite.data()->flatColor; flat && std::abs(angleDegrees) < 0.01f) {
-        fillFlat(sdl_, dst, times(*flat, color));
+        fillFlat(list_, dst, times(*flat, color));
         return;
     }
     const float fullHeight = h / std::max(uv.v1 - uv.v0, 1e-3f);
     int tw = 0, th = 0;
     SDL_Texture* t = renderer_.spriteTexture(sprite, fullHeight, tw, th);
     if (!t) return;
-    modulate(t, color);
     const SDL_Rect src{static_cast<int>(uv.u0 * tw + 0.5f), static_cast<int>(uv.v0 * th + 0.5f),
                        std::max(1, static_cast<int>((uv.u1 - uv.u0) * tw + 0.5f)),
                        std::max(1, static_cast<int>((uv.v1 - uv.v0) * th + 0.5f))};
     const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
     if (std::abs(angleDegrees) < 0.01f && flip == 0)
-        SDL_RenderCopyF(sdl_, t, &src, &dst);
+        list_.copy(t, src, dst, sdlColor(color));
     else
-        SDL_RenderCopyExF(sdl_, t, &src, &dst, -angleDegrees, nullptr,
-                          static_cast<SDL_RendererFlip>(flip));
+        list_.copyEx(t, src, dst, sdlColor(color), -angleDegrees, flip);
 }
 
 void DrawContext::drawTriangles(const Sprite& sprite, std::span<const Vertex> vertices,
@@ -207,9 +187,8 @@ void DrawContext::drawTriangles(const Sprite& sprite, std::span<const Vertex> ve
     if (sprite && !flat) {
         int tw = 0, th = 0;
         t = renderer_.spriteTexture(sprite, pixelHeight, tw, th);
-        if (t) modulate(t, {});
     }
-    SDL_RenderGeometry(sdl_, t, out.data(), static_cast<int>(out.size()), nullptr, 0);
+    list_.geometry(t, out);
 }
 
 void DrawContext::drawText(const Font& font, float pixelSize, std::string_view text, Vec3 center,
@@ -221,15 +200,13 @@ void DrawContext::drawText(const Font& font, float pixelSize, std::string_view t
     SDL_Texture* t = renderer_.textTexture(font, static_cast<int>(pixelSize + 0.5f), text,
                                            static_cast<int>(boxW), anchor, tw, th);
     if (!t) return;
-    modulate(t, color);
     const Vec2 c = toPixels(center);
     const int column = static_cast<int>(anchor) % 3;
     const int row = static_cast<int>(anchor) / 3;
     const float left = c.x - boxW / 2, top = c.y - boxH / 2;
     const float x = column == 0 ? left : column == 1 ? left + (boxW - tw) / 2 : left + boxW - tw;
     const float y = row == 0 ? top : row == 1 ? top + (boxH - th) / 2 : top + boxH - th;
-    const SDL_FRect dst{x, y, float(tw), float(th)};
-    SDL_RenderCopyF(sdl_, t, nullptr, &dst);
+    list_.copy(t, {0, 0, tw, th}, {x, y, float(tw), float(th)}, sdlColor(color));
 }
 
 void DrawContext::pushClip(ScreenRect screen) {
@@ -251,7 +228,7 @@ void DrawContext::popClip() {
 
 void DrawContext::applyClip() {
     if (clips_.empty()) {
-        SDL_RenderSetClipRect(sdl_, nullptr);
+        list_.setClip(nullptr);
         return;
     }
     const ScreenRect& c = clips_.back();
@@ -262,7 +239,7 @@ void DrawContext::applyClip() {
     // SDL treats an empty clip as "no clip", so an empty one becomes one pixel off-screen.
     const SDL_Rect r =
         x1 > x0 && y1 > y0 ? SDL_Rect{x0, y0, x1 - x0, y1 - y0} : SDL_Rect{-2, -2, 1, 1};
-    SDL_RenderSetClipRect(sdl_, &r);
+    list_.setClip(&r);
 }
 
 int WorldDrawable::sortingLayerIndex() const noexcept {
@@ -279,6 +256,7 @@ void WorldDrawable::validate(FieldContext& ctx) const {
 Renderer::Renderer(SDL_Renderer* sdl, Vec2 screenSize, bool headless)
     : sdl_(sdl), screen_(screenSize), headless_(headless) {
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+    composer_ = std::make_unique<FrameComposer>(sdl_);
     // Fonts are opened here, so the font library must stay up until they are closed.
     ttfStarted_ = TTF_Init() == 0;
 }
@@ -286,6 +264,7 @@ Renderer::Renderer(SDL_Renderer* sdl, Vec2 screenSize, bool headless)
 Renderer::~Renderer() {
     // Its worker may be making a raster: it finishes before anything of SDL goes.
     cache_.reset();
+    composer_.reset();
     for (auto& [key, t] : textures_) SDL_DestroyTexture(t.texture);
     for (auto& [key, f] : fonts_) TTF_CloseFont(f);
     if (ttfStarted_) TTF_Quit();
@@ -319,13 +298,12 @@ void Renderer::guiDrawTexture(ScreenRect rect, const Sprite& texture) {
     guiCommands_.push_back({rect, texture, gui_.color, gui_.depth});
 }
 
-void Renderer::drawWorld(DrawContext& ctx, const Camera* camera) {
+void Renderer::drawWorld(DrawContext& ctx, DrawList& list, const Camera* camera) {
     const Color bg = camera ? camera->backgroundColor : Color{0, 0, 0, 1};
     // An opaque fill needs no blending, which the software renderer does pixel by pixel.
-    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(sdl_, byteOf(bg.r), byteOf(bg.g), byteOf(bg.b), 255);
-    SDL_RenderFillRect(sdl_, nullptr);
-    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+    const Vec2 out = ctx.outputSize();
+    list.fill({0, 0, out.x, out.y}, {byteOf(bg.r), byteOf(bg.g), byteOf(bg.b), 255},
+              SDL_BLENDMODE_NONE);
 
     struct Item {
         WorldDrawable* drawable;
@@ -350,30 +328,28 @@ void Renderer::drawWorld(DrawContext& ctx, const Camera* camera) {
 }
 
 void Renderer::drawFrame() {
-    SDL_SetRenderTarget(sdl_, nullptr);
-    SDL_RenderSetClipRect(sdl_, nullptr);
+    DrawList& list = composer_->begin(static_cast<int>(screen_.x), static_cast<int>(screen_.y));
     const CameraView view = screenView();
     // Only the letterbox bars need clearing; the picture is filled by the camera.
-    if (view.viewport != ScreenRect{0, 0, screen_.x, screen_.y}) {
-        SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
-        SDL_RenderClear(sdl_);
-    }
-    DrawContext ctx(*this, sdl_, view, screen_);
+    if (view.viewport != ScreenRect{0, 0, screen_.x, screen_.y})
+        list.fill({0, 0, screen_.x, screen_.y}, {0, 0, 0, 255}, SDL_BLENDMODE_NONE);
+    DrawContext ctx(*this, list, view, screen_);
     ctx.pushClip(view.viewport);
-    drawWorld(ctx, Camera::main());
+    drawWorld(ctx, list, Camera::main());
     ctx.popClip();
-    drawGui();
+    drawGui(list);
     if (!screenPasses_.empty()) {
         // One world unit is one screen pixel here.
-        DrawContext screen(*this, sdl_, CameraView{{0, 0, screen_.x, screen_.y}, screen_ * 0.5f, 1},
+        DrawContext screen(*this, list, CameraView{{0, 0, screen_.x, screen_.y}, screen_ * 0.5f, 1},
                            screen_);
         for (auto& pass : screenPasses_) pass(screen);
     }
+    composer_->compose();
     ++framesDrawn_;
     if (framesDrawn_ % 120 == 0) evictUnused();
 }
 
-void Renderer::drawGui() {
+void Renderer::drawGui(DrawList& list) {
     std::stable_sort(guiCommands_.begin(), guiCommands_.end(),
                      [](const GuiCommand& a, const GuiCommand& b) { return a.depth > b.depth; });
     for (const GuiCommand& c : guiCommands_) {
@@ -381,19 +357,34 @@ void Renderer::drawGui() {
         const SDL_FRect dst{c.rect.x, screen_.y - c.rect.y - c.rect.height, c.rect.width,
                             c.rect.height};
         if (const auto& flat = c.texture.data()->flatColor) {
-            fillFlat(sdl_, dst, times(*flat, c.color));
+            fillFlat(list, dst, times(*flat, c.color));
             continue;
         }
         int tw = 0, th = 0;
         SDL_Texture* t = spriteTexture(c.texture, c.rect.height, tw, th);
         if (!t) continue;
-        modulate(t, c.color);
-        SDL_RenderCopyF(sdl_, t, nullptr, &dst);
+        list.copy(t, {0, 0, tw, th}, dst, sdlColor(c.color));
     }
+}
+
+void Renderer::setFullRedraw(bool always) {
+    composer_->setFullRedraw(always);
+}
+
+void Renderer::composeAgain() {
+    composer_->recompose();
+}
+
+long long Renderer::lastRedrawnPixels() const {
+    return composer_->lastRedrawn();
 }
 
 RgbImage Renderer::captureScreen() {
     drawFrame();
+    return readScreen();
+}
+
+RgbImage Renderer::readScreen() {
     RgbImage image;
     image.width = static_cast<int>(screen_.x);
     image.height = static_cast<int>(screen_.y);
@@ -405,12 +396,26 @@ RgbImage Renderer::captureScreen() {
 }
 
 bool Renderer::screenshot(const std::filesystem::path& file, std::string& error) {
-    const RgbImage image = captureScreen();
+    RgbImage image = captureScreen();
     if (image.pixels.empty()) {
         error = std::string("cannot read the screen: ") + SDL_GetError();
         return false;
     }
-    return writeImage(image, ImageFormat::Png, file, error);
+    if (!screenshots_) screenshots_ = std::make_unique<ImageWriter>(writeFileBytes);
+    screenshots_->write(std::move(image), ImageFormat::Png, file);
+    return true;
+}
+
+bool Renderer::finishScreenshots(std::filesystem::path& file, std::string& error) {
+    if (!screenshots_) return true;
+    bool written = true;
+    for (ImageWriter::Done& done : screenshots_->takeDone(true)) {
+        if (done.error.empty() || !written) continue;
+        written = false;
+        file = std::move(done.file);
+        error = std::move(done.error);
+    }
+    return written;
 }
 
 std::optional<RgbImage> Renderer::renderCamera(const Camera& camera, int width, int height,
@@ -427,10 +432,12 @@ std::optional<RgbImage> Renderer::renderCamera(const Camera& camera, int width, 
         if (target) SDL_DestroyTexture(target);
         return std::nullopt;
     }
-    SDL_RenderSetClipRect(sdl_, nullptr);
     const Vec2 size{float(width), float(height)};
-    DrawContext ctx(*this, sdl_, camera.view({0, 0, size.x, size.y}), size);
-    drawWorld(ctx, &camera);
+    DrawList list;
+    list.clear(width, height, composer_->software());
+    DrawContext ctx(*this, list, camera.view({0, 0, size.x, size.y}), size);
+    drawWorld(ctx, list, &camera);
+    list.draw(sdl_);
     RgbImage image{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 3)};
     const bool ok = SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_RGB24, image.pixels.data(),
                                          width * 3) == 0;
@@ -470,7 +477,6 @@ SDL_Texture* Renderer::spriteTexture(const Sprite& sprite, float drawnPixelHeigh
     if (!resizing)
         return ahead ? firstUse(*ahead, true, width, height)
                      : makeRaster(sprite, exact, true, width, height);
-
     // Being resized, it is drawn from the raster it has nearest its size, from a tenth smaller
     // to twice as large.
     int nearest = 0;
@@ -542,6 +548,7 @@ void Renderer::dropTexture(std::unordered_map<std::string, CachedTexture>::itera
             if (heights->second.empty()) rasterHeights_.erase(heights);
         }
     }
+    composer_->forget(it->second.texture);
     SDL_DestroyTexture(it->second.texture);
     textures_.erase(it);
 }

@@ -18,7 +18,10 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace platform {
 
+class DrawList;
 class Engine;
+class FrameComposer;
+class ImageWriter;
 class RasterCache;
 
 // Pixels read back from a render, 24-bit RGB, rows top to bottom.
@@ -32,12 +35,10 @@ struct RgbImage {
 
 // Image files from read-back pixels.
 enum class ImageFormat { Raw, Jpeg, Png, Ppm };
-// The file's bytes: PNG and JPEG through SDL_image, raw RGB bytes, or PPM ("P6\n{w} {h}\n255\n"
-// then the bytes). Empty with `error` set on failure.
+// The file's bytes: PNG (encodePng), JPEG through SDL_image, raw RGB bytes, or PPM
+// ("P6\n{w} {h}\n255\n" then the bytes). Empty with `error` set on failure.
 [[nodiscard]] std::vector<std::uint8_t> encodeImage(const RgbImage& image, ImageFormat format,
                                                     std::string& error, int jpegQuality = 90);
-bool writeImage(const RgbImage& image, ImageFormat format, const std::filesystem::path& file,
-                std::string& error);
 
 // Draws the frame: the main camera's world (sprites, lines, particles by layer and order), the
 // UI passes, then the immediate-mode GUI pass. Installed by the SDL backend over its SDL
@@ -66,10 +67,24 @@ class Renderer {
     // (origin bottom-left): the ad network's banner and full-screen ads.
     void addScreenPass(std::function<void(DrawContext&)> pass);
 
-    // Draws the current frame to the screen output now (the GUI pass as last run).
+    // Draws the current frame to the screen output now (the GUI pass as last run). The frame is
+    // kept in a full-screen texture and only the parts whose draws changed since the last frame
+    // are drawn again (all of it after a resize or a lost device).
     void drawFrame();
-    // The current frame as PNG (drawn first, so headless works too).
+    // For checks: every frame drawn whole (on), and the last frame composed again as the switch
+    // says, so a frame drawn in parts can be set beside the same frame drawn whole.
+    void setFullRedraw(bool always);
+    void composeAgain();
+    // The pixels the last frame drew again.
+    [[nodiscard]] long long lastRedrawnPixels() const;
+    // The screen as last drawn, not drawn again.
+    [[nodiscard]] RgbImage readScreen();
+    // Takes the current frame now (drawn first, so headless works too) and writes it as PNG on
+    // a thread of its own; false with `error` when the screen cannot be read.
     bool screenshot(const std::filesystem::path& file, std::string& error);
+    // Waits for every screenshot taken; false with the first file that could not be written
+    // and why.
+    bool finishScreenshots(std::filesystem::path& file, std::string& error);
     // The screen as it is now, drawn first.
     [[nodiscard]] RgbImage captureScreen();
     // Renders `camera` alone (world and UI, no GUI pass) into an off-screen texture of
@@ -123,8 +138,8 @@ class Renderer {
     };
 
     void runGuiPass(Engine& engine);
-    void drawWorld(DrawContext& ctx, const Camera* camera);
-    void drawGui();
+    void drawWorld(DrawContext& ctx, DrawList& list, const Camera* camera);
+    void drawGui(DrawList& list);
     void evictUnused();
     TTF_Font* openFont(const FontData& font, int pixelSize);
     // A blended texture of `surface` kept under `key` (null when it cannot be made); `smooth`
@@ -168,6 +183,8 @@ class Renderer {
     // The heights of the kept rasters of each vector sprite.
     std::unordered_map<const SpriteData*, std::vector<int>> rasterHeights_;
     std::unique_ptr<RasterCache> cache_;
+    std::unique_ptr<FrameComposer> composer_;
+    std::unique_ptr<ImageWriter> screenshots_;  // started at the first screenshot
     std::vector<std::pair<std::string, int>> prefetch_;
     std::uint64_t framesDrawn_ = 0;
     std::function<void()> release_;

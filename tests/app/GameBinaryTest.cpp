@@ -87,6 +87,12 @@ TEST_F(GameBinary, FailedExpectationsAndBadInputGiveTheirStatusAndMessage) {
          1,
          "test.script:2: while not scene y: 100000 rounds in a row ran no frames"},
         {"wait 100000\n", {"--max-seconds", "2"}, 0, ""},
+        // Written while the script goes on, and still the run's failure, on its own line.
+        {"frames 1\nscreenshot no-such-folder/shot.png\nframes 2\n",
+         {},
+         1,
+         "test.script:2: screenshot no-such-folder/shot.png: cannot write "
+         "\"no-such-folder/shot.png\""},
         {"frames 1\n", {"--monkey", "lots"}, 2, "--monkey: \"lots\" is not a whole number"},
     };
     for (const Case& c : cases) {

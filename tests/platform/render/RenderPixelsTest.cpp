@@ -22,6 +22,8 @@ class DemoRender : public EngineTest {
         const auto file = dir_ / "demo.png";
         std::string error;
         EXPECT_TRUE(backend_->renderer().screenshot(file, error)) << error;
+        std::filesystem::path unwritten;
+        EXPECT_TRUE(backend_->renderer().finishScreenshots(unwritten, error)) << error;
         return readPngFile(file);
     }
     std::unique_ptr<SdlBackend> backend_;

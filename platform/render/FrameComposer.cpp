@@ -1,0 +1,473 @@
+#include "platform/render/FrameComposer.hpp"
+
+#include <SDL_events.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+bool empty(const SDL_Rect& r) {
+    return r.w <= 0 || r.h <= 0;
+}
+
+SDL_Rect meet(const SDL_Rect& a, const SDL_Rect& b) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+SDL_Rect join(const SDL_Rect& a, const SDL_Rect& b) {
+    if (empty(a)) return b;
+    if (empty(b)) return a;
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool inside(const SDL_Rect& inner, const SDL_Rect& outer) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+
+long long area(const SDL_Rect& r) {
+    return empty(r) ? 0 : (long long)r.w * r.h;
+}
+
+// The whole pixels a float rectangle can reach, a pixel more on each side for SDL's rounding.
+SDL_Rect reach(float x0, float y0, float x1, float y1) {
+    const int l = int(std::floor(x0)) - 1, t = int(std::floor(y0)) - 1;
+    return {l, t, int(std::ceil(x1)) + 1 - l, int(std::ceil(y1)) + 1 - t};
+}
+
+bool sameRect(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+bool sameColor(SDL_Color a, SDL_Color b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+// Whether `c` draws, clipped to any area that holds its bounds, only part of what it draws
+// whole: scaled and turned copies and textured triangles (which SDL may turn into scaled
+// copies) place their clipped part by rounding of their own.
+bool loose(const DrawCommand& c) {
+    switch (c.kind) {
+        case DrawCommand::Kind::Fill:
+            return false;
+        case DrawCommand::Kind::Copy:
+            return c.src.w != int(c.dst.w) || c.src.h != int(c.dst.h);
+        case DrawCommand::Kind::CopyEx:
+            return true;
+        case DrawCommand::Kind::Geometry:
+            return c.texture != nullptr;
+    }
+    return true;
+}
+
+// Redrawn pieces of the frame kept apart; more are merged into one box.
+constexpr std::size_t maxAreas = 4;
+constexpr std::size_t maxPieces = 64;
+// A match is looked for this many draws ahead, so one draw added or gone does not make every
+// later draw count as moved.
+constexpr std::size_t lookAhead = 16;
+
+}  // namespace
+
+void DrawList::clear(int width, int height, bool snap) {
+    snap_ = snap;
+    commands_.clear();
+    vertices_.clear();
+    clipped_ = false;
+    width_ = width;
+    height_ = height;
+}
+
+void DrawList::setClip(const SDL_Rect* clip) {
+    clipped_ = clip != nullptr;
+    if (clip) clip_ = *clip;
+}
+
+void DrawList::add(DrawCommand c, SDL_Rect reached) {
+    c.clipped = clipped_;
+    if (clipped_) {
+        c.clip = clip_;
+        reached = meet(reached, clip_);
+    }
+    c.bounds = meet(reached, {0, 0, width_, height_});
+    commands_.push_back(c);
+}
+
+void DrawList::fill(const SDL_FRect& rect, SDL_Color color, SDL_BlendMode blend) {
+    DrawCommand c;
+    c.kind = DrawCommand::Kind::Fill;
+    c.dst = snapped(rect);
+    c.color = color;
+    c.blend = blend;
+    add(c, reach(rect.x, rect.y, rect.x + rect.w, rect.y + rect.h));
+}
+
+void DrawList::copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst,
+                    SDL_Color mod) {
+    DrawCommand c;
+    c.kind = DrawCommand::Kind::Copy;
+    c.texture = texture;
+    // SDL keeps the source inside the texture: the part it copies decides whether it scales.
+    int w = 0, h = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+    c.src = meet(src, {0, 0, w, h});
+    c.dst = snapped(dst);
+    c.color = mod;
+    add(c, reach(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h));
+}
+
+void DrawList::copyEx(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst,
+                      SDL_Color mod, double angle, int flip) {
+    DrawCommand c;
+    c.kind = DrawCommand::Kind::CopyEx;
+    c.texture = texture;
+    c.src = src;
+    c.dst = dst;
+    c.color = mod;
+    c.angle = angle;
+    c.flip = static_cast<std::uint8_t>(flip);
+    // Turned about its centre: the box of its turned corners, and a pixel or two for SDL's
+    // rounding of the turned picture's size.
+    const double turn = angle * 3.14159265358979323846 / 180;
+    const float cosA = float(std::abs(std::cos(turn))), sinA = float(std::abs(std::sin(turn)));
+    const float cx = dst.x + dst.w / 2, cy = dst.y + dst.h / 2;
+    const float rx = (dst.w * cosA + dst.h * sinA) / 2 + 2;
+    const float ry = (dst.w * sinA + dst.h * cosA) / 2 + 2;
+    add(c, reach(cx - rx, cy - ry, cx + rx, cy + ry));
+}
+
+void DrawList::geometry(SDL_Texture* texture, std::span<const SDL_Vertex> vertices) {
+    if (vertices.empty()) return;
+    DrawCommand c;
+    c.kind = DrawCommand::Kind::Geometry;
+    c.texture = texture;
+    c.color = {255, 255, 255, 255};
+    c.firstVertex = static_cast<std::uint32_t>(vertices_.size());
+    c.vertexCount = static_cast<std::uint32_t>(vertices.size());
+    float x0 = vertices[0].position.x, x1 = x0, y0 = vertices[0].position.y, y1 = y0;
+    for (const SDL_Vertex& v : vertices) {
+        x0 = std::min(x0, v.position.x);
+        x1 = std::max(x1, v.position.x);
+        y0 = std::min(y0, v.position.y);
+        y1 = std::max(y1, v.position.y);
+    }
+    vertices_.insert(vertices_.end(), vertices.begin(), vertices.end());
+    add(c, reach(x0, y0, x1, y1));
+}
+
+SDL_FRect DrawList::snapped(const SDL_FRect& r) const {
+    if (!snap_) return r;
+    return {float(int(r.x)), float(int(r.y)), float(int(r.w)), float(int(r.h))};
+}
+
+bool DrawList::same(const DrawCommand& a, const DrawList& other, const DrawCommand& b) const {
+    if (a.kind != b.kind || a.texture != b.texture || a.clipped != b.clipped ||
+        a.blend != b.blend || a.flip != b.flip || !sameColor(a.color, b.color) ||
+        !sameRect(a.src, b.src) || a.angle != b.angle || a.dst.x != b.dst.x || a.dst.y != b.dst.y ||
+        a.dst.w != b.dst.w || a.dst.h != b.dst.h || a.vertexCount != b.vertexCount ||
+        (a.clipped && !sameRect(a.clip, b.clip)))
+        return false;
+    // SDL_Vertex is floats and bytes without padding, so equal bytes are equal vertices.
+    return a.vertexCount == 0 ||
+           std::memcmp(vertices_.data() + a.firstVertex, other.vertices_.data() + b.firstVertex,
+                       a.vertexCount * sizeof(SDL_Vertex)) == 0;
+}
+
+bool DrawList::opaqueBase() const {
+    if (commands_.empty()) return false;
+    const DrawCommand& c = commands_.front();
+    return c.kind == DrawCommand::Kind::Fill &&
+           (c.blend == SDL_BLENDMODE_NONE || c.color.a == 255) &&
+           inside({0, 0, width_, height_}, c.bounds) && c.dst.x <= 0 && c.dst.y <= 0 &&
+           c.dst.x + c.dst.w >= float(width_) && c.dst.y + c.dst.h >= float(height_);
+}
+
+std::vector<SDL_Rect> DrawList::changedSince(const DrawList& before) const {
+    // Draws matched in order leave every pixel only they touch as it was; what is left over
+    // (added, gone, changed or moved in order) is redrawn where it was and where it is.
+    std::vector<SDL_Rect> pieces;
+    SDL_Rect box{};
+    auto dirty = [&](const SDL_Rect& r) {
+        if (empty(r)) return;
+        box = join(box, r);
+        if (pieces.size() <= maxPieces) pieces.push_back(r);
+    };
+    const auto& old = before.commands_;
+    std::size_t i = 0, j = 0;
+    while (i < old.size() && j < commands_.size()) {
+        if (same(commands_[j], before, old[i])) {
+            ++i, ++j;
+            continue;
+        }
+        std::size_t gone = 0, added = 0;
+        for (std::size_t k = 1; k <= lookAhead && !gone && !added; ++k) {
+            if (i + k < old.size() && same(commands_[j], before, old[i + k]))
+                gone = k;
+            else if (j + k < commands_.size() && same(commands_[j + k], before, old[i]))
+                added = k;
+        }
+        if (gone) {
+            for (; gone > 0; --gone) dirty(old[i++].bounds);
+        } else if (added) {
+            for (; added > 0; --added) dirty(commands_[j++].bounds);
+        } else {
+            dirty(old[i++].bounds);
+            dirty(commands_[j++].bounds);
+        }
+    }
+    for (; i < old.size(); ++i) dirty(old[i].bounds);
+    for (; j < commands_.size(); ++j) dirty(commands_[j].bounds);
+    if (pieces.size() > maxPieces) return {box};
+    // Overlapping pieces become one; then the pair whose box wastes least until few are left.
+    for (bool merged = true; merged;) {
+        merged = false;
+        std::size_t bestA = 0, bestB = 0;
+        long long bestWaste = -1;
+        for (std::size_t a = 0; a < pieces.size(); ++a)
+            for (std::size_t b = a + 1; b < pieces.size(); ++b) {
+                const bool overlap = !empty(meet(pieces[a], pieces[b]));
+                const long long waste =
+                    overlap ? 0
+                            : area(join(pieces[a], pieces[b])) - area(pieces[a]) - area(pieces[b]);
+                if ((overlap || pieces.size() > maxAreas) && (bestWaste < 0 || waste < bestWaste)) {
+                    bestWaste = waste;
+                    bestA = a;
+                    bestB = b;
+                }
+            }
+        if (bestWaste >= 0) {
+            pieces[bestA] = join(pieces[bestA], pieces[bestB]);
+            pieces.erase(pieces.begin() + std::ptrdiff_t(bestB));
+            merged = true;
+        }
+    }
+    return pieces;
+}
+
+SDL_Rect DrawList::settle(SDL_Rect region) const {
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const DrawCommand& c : commands_)
+            if (loose(c) && !empty(meet(c.bounds, region)) && !inside(c.bounds, region)) {
+                region = join(region, c.bounds);
+                grown = true;
+            }
+    }
+    return region;
+}
+
+void DrawList::run(SDL_Renderer* sdl, const DrawCommand& c) const {
+    switch (c.kind) {
+        case DrawCommand::Kind::Fill:
+            SDL_SetRenderDrawBlendMode(sdl, c.blend);
+            SDL_SetRenderDrawColor(sdl, c.color.r, c.color.g, c.color.b, c.color.a);
+            SDL_RenderFillRectF(sdl, &c.dst);
+            break;
+        case DrawCommand::Kind::Copy:
+        case DrawCommand::Kind::CopyEx:
+            SDL_SetTextureColorMod(c.texture, c.color.r, c.color.g, c.color.b);
+            SDL_SetTextureAlphaMod(c.texture, c.color.a);
+            if (c.kind == DrawCommand::Kind::Copy)
+                SDL_RenderCopyF(sdl, c.texture, &c.src, &c.dst);
+            else
+                SDL_RenderCopyExF(sdl, c.texture, &c.src, &c.dst, c.angle, nullptr,
+                                  static_cast<SDL_RendererFlip>(c.flip));
+            break;
+        case DrawCommand::Kind::Geometry:
+            SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+            if (c.texture) {
+                SDL_SetTextureColorMod(c.texture, 255, 255, 255);
+                SDL_SetTextureAlphaMod(c.texture, 255);
+            }
+            SDL_RenderGeometry(sdl, c.texture, vertices_.data() + c.firstVertex,
+                               static_cast<int>(c.vertexCount), nullptr, 0);
+            break;
+    }
+}
+
+void DrawList::draw(SDL_Renderer* sdl) const {
+    for (const DrawCommand& c : commands_) {
+        SDL_RenderSetClipRect(sdl, c.clipped ? &c.clip : nullptr);
+        run(sdl, c);
+    }
+    SDL_RenderSetClipRect(sdl, nullptr);
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+}
+
+void DrawList::draw(SDL_Renderer* sdl, const SDL_Rect& region) const {
+    for (const DrawCommand& c : commands_) {
+        if (empty(meet(c.bounds, region))) continue;
+        const SDL_Rect clip = c.clipped ? meet(c.clip, region) : region;
+        if (empty(clip)) continue;
+        SDL_RenderSetClipRect(sdl, &clip);
+        run(sdl, c);
+    }
+    SDL_RenderSetClipRect(sdl, nullptr);
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+}
+
+FrameComposer::FrameComposer(SDL_Renderer* sdl) : sdl_(sdl) {
+    SDL_RendererInfo info;
+    software_ = SDL_GetRendererInfo(sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    SDL_AddEventWatch(watch, this);
+}
+
+FrameComposer::~FrameComposer() {
+    SDL_DelEventWatch(watch, this);
+    dropScaled(true);
+    if (target_) SDL_DestroyTexture(target_);
+}
+
+int FrameComposer::watch(void* self, SDL_Event* event) {
+    if (event->type == SDL_RENDER_TARGETS_RESET || event->type == SDL_RENDER_DEVICE_RESET)
+        static_cast<FrameComposer*>(self)->lost_ = true;
+    return 0;
+}
+
+DrawList& FrameComposer::begin(int width, int height) {
+    lists_[current_].clear(width, height, software_);
+    return lists_[current_];
+}
+
+void FrameComposer::forget(SDL_Texture* texture) {
+    valid_ = false;
+    for (auto it = scaled_.begin(); it != scaled_.end();) {
+        if (std::get<0>(it->first) == texture) {
+            SDL_DestroyTexture(it->second.texture);
+            it = scaled_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void FrameComposer::dropScaled(bool all) {
+    // Those unused this frame are in neither list the next frame compares, so their addresses
+    // can come back without harm.
+    for (auto it = scaled_.begin(); it != scaled_.end();) {
+        if (all || it->second.lastUsed + 2 < frame_) {
+            SDL_DestroyTexture(it->second.texture);
+            it = scaled_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+SDL_Texture* FrameComposer::scaled(SDL_Texture* texture, const SDL_Rect& src, int width,
+                                   int height) {
+    const auto key = std::make_tuple(texture, src.x, src.y, src.w, src.h, width, height);
+    if (auto it = scaled_.find(key); it != scaled_.end()) {
+        it->second.lastUsed = frame_;
+        return it->second.texture;
+    }
+    SDL_Texture* t =
+        SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!t) return nullptr;
+    // Scaled unblended and unmodulated, the way SDL scales into its own in-between picture.
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    const bool ok = SDL_SetRenderTarget(sdl_, t) == 0 &&
+                    SDL_RenderSetClipRect(sdl_, nullptr) == 0 &&
+                    SDL_RenderCopy(sdl_, texture, &src, nullptr) == 0;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderTarget(sdl_, nullptr);
+    if (!ok) {
+        SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    scaled_.emplace(key, Scaled{t, frame_});
+    return t;
+}
+
+void FrameComposer::useScaled(DrawList& list) {
+    if (!software_) return;
+    const SDL_Rect output{0, 0, list.width(), list.height()};
+    for (DrawCommand& c : list.commands_) {
+        if (c.kind != DrawCommand::Kind::Copy || !loose(c)) continue;
+        const SDL_Rect dst{int(c.dst.x), int(c.dst.y), int(c.dst.w), int(c.dst.h)};
+        if (empty(dst) || dst.w > 4096 || dst.h > 4096) continue;
+        SDL_ScaleMode mode{};
+        SDL_BlendMode blend{};
+        if (SDL_GetTextureScaleMode(c.texture, &mode) != 0 || mode != SDL_ScaleModeLinear ||
+            SDL_GetTextureBlendMode(c.texture, &blend) != 0 || blend != SDL_BLENDMODE_BLEND)
+            continue;
+        // Inside the output SDL scales straight onto it, clipped: the same pixels only when
+        // the clip cuts nothing off. Reaching out of it, SDL scales whole first.
+        const SDL_Rect clip = c.clipped ? meet(c.clip, output) : output;
+        if (inside(dst, output) && !inside(dst, clip)) continue;
+        if (SDL_Texture* t = scaled(c.texture, c.src, dst.w, dst.h)) {
+            c.texture = t;
+            c.src = {0, 0, dst.w, dst.h};
+        }
+    }
+}
+
+void FrameComposer::compose() {
+    ++frame_;
+    if (lost_) dropScaled(true);
+    useScaled(lists_[current_]);
+    const DrawList& now = lists_[current_];
+    const DrawList& before = lists_[1 - current_];
+    const int w = now.width(), h = now.height();
+    if (target_ && (w != width_ || h != height_)) {
+        SDL_DestroyTexture(target_);
+        target_ = nullptr;
+    }
+    if (!target_) {
+        target_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (target_) SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
+        width_ = w;
+        height_ = h;
+        valid_ = false;
+    }
+    const long long whole = (long long)w * h;
+    lastRedrawn_ = whole;
+    if (!target_ || SDL_SetRenderTarget(sdl_, target_) != 0) {
+        // Without render targets every frame is drawn whole, straight on the screen.
+        SDL_SetRenderTarget(sdl_, nullptr);
+        now.draw(sdl_);
+        current_ = 1 - current_;
+        return;
+    }
+    bool full = always_ || !valid_ || lost_.exchange(false) || !now.opaqueBase();
+    std::vector<SDL_Rect> regions;
+    if (!full) {
+        regions = now.changedSince(before);
+        long long redrawn = 0;
+        for (SDL_Rect& r : regions) {
+            r = now.settle(r);
+            redrawn += area(r);
+        }
+        // Most of the screen redrawn in pieces costs more than once whole.
+        full = redrawn * 10 > whole * 6;
+        if (!full) lastRedrawn_ = redrawn;
+    }
+    if (full)
+        now.draw(sdl_);
+    else
+        for (const SDL_Rect& r : regions) now.draw(sdl_, r);
+    SDL_SetRenderTarget(sdl_, nullptr);
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    SDL_RenderCopy(sdl_, target_, nullptr, nullptr);
+    valid_ = true;
+    current_ = 1 - current_;
+    dropScaled(false);
+}
+
+void FrameComposer::recompose() {
+    current_ = 1 - current_;
+    compose();
+}
+
+}  // namespace platform

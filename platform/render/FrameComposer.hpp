@@ -1,0 +1,135 @@
+#pragma once
+
+#include <SDL_render.h>
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <span>
+#include <tuple>
+#include <vector>
+
+union SDL_Event;
+
+namespace platform {
+
+// One draw of a frame as handed to SDL, kept so the next frame can tell what changed.
+struct DrawCommand {
+    enum class Kind : std::uint8_t { Fill, Copy, CopyEx, Geometry };
+    Kind kind = Kind::Fill;
+    std::uint8_t flip = 0;
+    bool clipped = false;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    SDL_Color color{};  // a fill's colour, a texture's modulation
+    SDL_Texture* texture = nullptr;
+    SDL_Rect src{}, clip{};
+    SDL_FRect dst{};
+    double angle = 0;
+    std::uint32_t firstVertex = 0, vertexCount = 0;
+    // The pixels it may touch (inside its clip and the output).
+    SDL_Rect bounds{};
+};
+
+// The draws of one frame in order, and their replay onto an SDL renderer.
+class DrawList {
+  public:
+    // `snap`: the software renderer, which draws rectangles at whole pixels (cut towards zero),
+    // so rectangles are kept as it draws them and a move within a pixel changes nothing.
+    void clear(int width, int height, bool snap);
+    // The clip of the draws that follow (null: none).
+    void setClip(const SDL_Rect* clip);
+    void fill(const SDL_FRect& rect, SDL_Color color, SDL_BlendMode blend);
+    void copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color mod);
+    void copyEx(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color mod,
+                double angle, int flip);
+    void geometry(SDL_Texture* texture, std::span<const SDL_Vertex> vertices);
+
+    // Draws every command, each in its own clip.
+    void draw(SDL_Renderer* sdl) const;
+    // Draws the commands that touch `area`, clipped to it.
+    void draw(SDL_Renderer* sdl, const SDL_Rect& area) const;
+
+    // The areas where this frame's picture can differ from `before`'s (a few rectangles).
+    [[nodiscard]] std::vector<SDL_Rect> changedSince(const DrawList& before) const;
+    // `area` grown until no command that pixels inside it depend on draws differently clipped
+    // to it than drawn whole (scaled and turned copies and textured triangles round their
+    // clipped part on their own).
+    [[nodiscard]] SDL_Rect settle(SDL_Rect area) const;
+
+    // Whether the first draw covers the whole output opaquely, so any part of the frame can be
+    // drawn again from it.
+    [[nodiscard]] bool opaqueBase() const;
+    [[nodiscard]] int width() const noexcept { return width_; }
+    [[nodiscard]] int height() const noexcept { return height_; }
+
+  private:
+    friend class FrameComposer;
+    void add(DrawCommand c, SDL_Rect reach);
+    [[nodiscard]] SDL_FRect snapped(const SDL_FRect& r) const;
+    [[nodiscard]] bool same(const DrawCommand& a, const DrawList& other,
+                            const DrawCommand& b) const;
+    void run(SDL_Renderer* sdl, const DrawCommand& c) const;
+
+    std::vector<DrawCommand> commands_;
+    std::vector<SDL_Vertex> vertices_;
+    bool clipped_ = false;
+    SDL_Rect clip_{};
+    int width_ = 0, height_ = 0;
+    bool snap_ = false;
+};
+
+// The frame kept in a full-screen target texture: each frame redraws only where its draws
+// differ from the last frame's, then copies the target to the screen.
+class FrameComposer {
+  public:
+    explicit FrameComposer(SDL_Renderer* sdl);
+    ~FrameComposer();
+    FrameComposer(const FrameComposer&) = delete;
+    FrameComposer& operator=(const FrameComposer&) = delete;
+
+    // The list to record this frame into, emptied for an output of `width` x `height`.
+    DrawList& begin(int width, int height);
+    // Whether the renderer is SDL's software one (see DrawList::clear).
+    [[nodiscard]] bool software() const noexcept { return software_; }
+    // Brings the target up to the recorded frame and copies it to the screen.
+    void compose();
+    // `texture` is freed: a new one may sit at its address, so the next frame is drawn whole.
+    void forget(SDL_Texture* texture);
+    // For checks: every frame drawn whole.
+    void setFullRedraw(bool always) noexcept { always_ = always; }
+    // Composes the frame last composed again.
+    void recompose();
+
+    // What the last compose redrew, in pixels (the whole output for a full redraw).
+    [[nodiscard]] long long lastRedrawn() const noexcept { return lastRedrawn_; }
+
+  private:
+    static int watch(void* self, SDL_Event* event);
+    // On the software renderer a scaled copy drawn clipped scales only its clipped part, and a
+    // scaled copy costs a scaling every frame: copies it scales are drawn instead from the
+    // texture scaled once to the drawn size, with the same pixels it would draw.
+    void useScaled(DrawList& list);
+    SDL_Texture* scaled(SDL_Texture* texture, const SDL_Rect& src, int width, int height);
+    void dropScaled(bool all);
+
+    struct Scaled {
+        SDL_Texture* texture = nullptr;
+        std::uint64_t lastUsed = 0;
+    };
+    // By source texture, source rectangle and drawn size.
+    std::map<std::tuple<SDL_Texture*, int, int, int, int, int, int>, Scaled> scaled_;
+    std::uint64_t frame_ = 0;
+
+    SDL_Renderer* sdl_;
+    SDL_Texture* target_ = nullptr;
+    int width_ = 0, height_ = 0;
+    bool software_ = false;
+    DrawList lists_[2];
+    int current_ = 0;
+    bool valid_ = false, always_ = false;
+    long long lastRedrawn_ = 0;
+    // Set by SDL's event watch when the device drops render targets' contents.
+    std::atomic<bool> lost_{false};
+};
+
+}  // namespace platform
