@@ -1,29 +1,14 @@
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <random>
 
 #include "platform/render/ImageWriter.hpp"
+#include "platform/render/RenderFixture.hpp"
 #include "support/TempDir.hpp"
 
 namespace platform::test {
 namespace {
-
-// Decodes PNG bytes with SDL_image, the reader the game's own art goes through.
-RgbImage imageWriterDecode(const std::vector<std::uint8_t>& bytes) {
-    SDL_Surface* loaded = IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
-    if (!loaded) return {};
-    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
-    SDL_FreeSurface(loaded);
-    RgbImage image{rgb->w, rgb->h, {}};
-    for (int y = 0; y < rgb->h; ++y) {
-        const auto* row = static_cast<const std::uint8_t*>(rgb->pixels) + y * rgb->pitch;
-        image.pixels.insert(image.pixels.end(), row, row + rgb->w * 3);
-    }
-    SDL_FreeSurface(rgb);
-    return image;
-}
 
 RgbImage imageWriterNoise(int width, int height, unsigned seed) {
     std::mt19937 random(seed);
@@ -53,7 +38,7 @@ TEST(ImageWriterPng, DecodesToTheSamePixels) {
     };
     for (const RgbImage& image : cases) {
         const auto bytes = encodePng(image);
-        const RgbImage back = imageWriterDecode(bytes);
+        const RgbImage back = decodePngBytes(bytes);
         EXPECT_EQ(back.width, image.width);
         EXPECT_EQ(back.height, image.height);
         EXPECT_EQ(back.pixels, image.pixels) << image.width << "x" << image.height;
@@ -89,7 +74,7 @@ TEST(ImageWriterQueue, WritesInOrderAndNamesTheFileThatCannotBeWritten) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "empty.png"));
     EXPECT_EQ(done[3].file, files[2]);
     EXPECT_EQ(done[3].error, "");
-    EXPECT_EQ(imageWriterDecode(imageWriterRead(files[0])).pixels, image.pixels);
+    EXPECT_EQ(readPngFile(files[0]).pixels, image.pixels);
     std::string error;
     EXPECT_EQ(imageWriterRead(files[2]), encodeImage(image, ImageFormat::Ppm, error));
     EXPECT_TRUE(writer.takeDone(true).empty());
@@ -104,10 +89,7 @@ TEST(ImageWriterQueue, GoingAwayFinishesTheQueuedWrites) {
             writer.write(image, ImageFormat::Png, dir.path() / (std::to_string(i) + ".png"));
     }
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(
-            imageWriterDecode(imageWriterRead(dir.path() / (std::to_string(i) + ".png"))).pixels,
-            image.pixels)
-            << i;
+        EXPECT_EQ(readPngFile(dir.path() / (std::to_string(i) + ".png")).pixels, image.pixels) << i;
 }
 
 }  // namespace

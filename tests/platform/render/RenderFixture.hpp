@@ -28,10 +28,10 @@ inline std::unique_ptr<SdlBackend> headlessBackend(Engine& engine, int width = 1
     return backend;
 }
 
-// Reads a PNG file back into pixels (nothing when it does not decode), so a written file itself
-// is checked.
-inline RgbImage readPngFile(const std::filesystem::path& file) {
-    SDL_Surface* loaded = IMG_Load(file.string().c_str());
+// Decodes a PNG with SDL_image, the reader the game's own art goes through (nothing when it
+// does not decode); takes `in` over.
+inline RgbImage decodePng(SDL_RWops* in) {
+    SDL_Surface* loaded = in ? IMG_Load_RW(in, 1) : nullptr;
     if (!loaded) return {};
     SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
     SDL_FreeSurface(loaded);
@@ -42,6 +42,15 @@ inline RgbImage readPngFile(const std::filesystem::path& file) {
     }
     SDL_FreeSurface(rgb);
     return image;
+}
+
+// Reads a PNG file back into pixels, so a written file itself is checked.
+inline RgbImage readPngFile(const std::filesystem::path& file) {
+    return decodePng(SDL_RWFromFile(file.string().c_str(), "rb"));
+}
+
+inline RgbImage decodePngBytes(const std::vector<std::uint8_t>& bytes) {
+    return decodePng(SDL_RWFromConstMem(bytes.data(), int(bytes.size())));
 }
 
 inline Sprite loadSprite(SdlBackend& backend, const std::string& reference) {
