@@ -46,9 +46,11 @@ std::vector<std::uint8_t> encodePng(const RgbImage& image) {
         row[0] = y == 0 ? 0 : 2;
         if (y == 0)
             std::memcpy(&row[1], pixels, rowBytes);
-        else
+        else {
+            const std::uint8_t* above = pixels - rowBytes;
             for (std::size_t i = 0; i < rowBytes; ++i)
-                row[i + 1] = std::uint8_t(pixels[i] - pixels[i - rowBytes]);
+                row[i + 1] = std::uint8_t(pixels[i] - above[i]);
+        }
         z.next_in = row.data();
         z.avail_in = uInt(row.size());
         const bool last = y + 1 == height;
