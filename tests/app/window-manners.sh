@@ -9,12 +9,9 @@
 # kept there. Exit 77 (skipped) without xvfb-run, xdotool or python3. Uses openbox if installed.
 set -u
 binary=$1
-for tool in xvfb-run xdotool python3; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "needs $tool"; exit 77; }
-done
-if [ -z "${GLOW_MANNERS_INSIDE:-}" ]; then
-    GLOW_MANNERS_INSIDE=1 exec xvfb-run -a -s '-screen 0 1280x800x24' "$0" "$@"
-fi
+# shellcheck source=../support/under-xvfb.sh
+. "$(dirname "$0")/../support/under-xvfb.sh"
+under_xvfb xvfb-run xdotool python3 -- "$@"
 
 work=$(mktemp -d)
 game=

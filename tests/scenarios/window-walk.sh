@@ -7,12 +7,9 @@
 # Usage: window-walk.sh GLOW_SALON_BINARY. Exit 77 (skipped) without xvfb-run or xdotool.
 set -u
 binary=$1
-for tool in xvfb-run xdotool; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "needs $tool"; exit 77; }
-done
-if [ -z "${GLOW_WALK_INSIDE:-}" ]; then
-    GLOW_WALK_INSIDE=1 exec xvfb-run -a -s '-screen 0 1280x800x24' "$0" "$@"
-fi
+# shellcheck source=../support/under-xvfb.sh
+. "$(dirname "$0")/../support/under-xvfb.sh"
+under_xvfb xvfb-run xdotool -- "$@"
 
 work=$(mktemp -d)
 game=
