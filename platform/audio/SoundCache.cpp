@@ -1,9 +1,8 @@
 #include "platform/audio/SoundCache.hpp"
 
-#include <algorithm>
-#include <atomic>
+#include "platform/storage/Files.hpp"
+
 #include <bit>
-#include <chrono>
 #include <cstring>
 #include <fstream>
 
@@ -54,14 +53,6 @@ std::optional<std::string> readWhole(const fs::path& file) {
     in.seekg(0);
     if (!in.read(bytes.data(), size)) return std::nullopt;
     return bytes;
-}
-
-// A name no other writer, in this process or another, uses at the same time.
-std::string temporaryName(const fs::path& file) {
-    static std::atomic<unsigned> counter{0};
-    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-    return file.filename().string() + ".tmp-" + std::to_string(now) + "-" +
-           std::to_string(counter++);
 }
 
 }  // namespace
@@ -126,50 +117,11 @@ void SoundCache::store(std::string_view key, std::span<const std::int16_t> mono)
     std::error_code ec;
     fs::create_directories(dir_, ec);
     const fs::path file = fileFor(key);
-    const fs::path temporary = dir_ / temporaryName(file);
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            fs::remove(temporary, ec);
-            return;
-        }
-    }
-    fs::rename(temporary, file, ec);
-    if (ec) {
-        fs::remove(temporary, ec);
+    if (!replaceFile(file, [&](std::ostream& out) {
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        }))
         return;
-    }
-    trim(file);
-}
-
-void SoundCache::trim(const fs::path& keep) const {
-    struct Entry {
-        fs::path file;
-        fs::file_time_type used;
-        std::uintmax_t size;
-    };
-    std::vector<Entry> entries;
-    std::uintmax_t total = 0;
-    std::error_code ec;
-    for (const auto& item : fs::directory_iterator(dir_, ec)) {
-        std::error_code itemError;
-        if (!item.is_regular_file(itemError)) continue;
-        const auto size = item.file_size(itemError);
-        const auto used = item.last_write_time(itemError);
-        if (itemError) continue;
-        entries.push_back({item.path(), used, size});
-        total += size;
-    }
-    if (total <= capacity_) return;
-    std::sort(entries.begin(), entries.end(),
-              [](const Entry& a, const Entry& b) { return a.used < b.used; });
-    for (const Entry& e : entries) {
-        if (total <= capacity_) break;
-        if (e.file == keep) continue;
-        if (fs::remove(e.file, ec)) total -= e.size;
-    }
+    trimFolder(dir_, capacity_, {}, file);
 }
 
 }  // namespace platform

@@ -32,8 +32,6 @@ class SoundCache {
     [[nodiscard]] std::filesystem::path fileFor(std::string_view key) const;
 
   private:
-    void trim(const std::filesystem::path& keep) const;
-
     std::filesystem::path dir_;
     std::uintmax_t capacity_;
 };

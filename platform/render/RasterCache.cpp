@@ -1,11 +1,11 @@
 #include "platform/render/RasterCache.hpp"
 
+#include "platform/storage/Files.hpp"
+
 #include <SDL.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -225,54 +225,22 @@ void RasterCache::write(const fs::path& file, const SpriteData& art, const SDL_S
     h.art = art.contentHash;
     h.tint = packedTint(art.source.tint);
     h.pixels = checksum(s);
-    static std::atomic<int> written = 0;
-    fs::path temporary = file;
-    temporary += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++written);
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    const auto rows = [&](std::ostream& out) {
         out.write(reinterpret_cast<const char*>(&h), sizeof h);
         for (int y = 0; y < s.h; ++y)
             out.write(static_cast<const char*>(s.pixels) + std::ptrdiff_t(y) * s.pitch,
                       std::streamsize(s.w) * 4);
-        if (!out.flush()) {
-            out.close();
-            std::error_code ec;
-            fs::remove(temporary, ec);
-            return;
-        }
-    }
+    };
     // The worker and the drawing thread may both write, the same raster even: a rename replaces
-    // a file whole, and the folder's size is kept under the lock.
-    const std::lock_guard lock(writing_);
+    // a file whole, and the folder's size is kept under the lock (two writes of one raster at
+    // once may count it twice, which the next trim, counting the folder afresh, puts right).
     std::error_code ec;
     const std::uintmax_t replaced = fs::exists(file, ec) ? fs::file_size(file, ec) : 0;
-    fs::rename(temporary, file, ec);
-    if (ec) {
-        fs::remove(temporary, ec);
-        return;
-    }
+    if (!replaceFile(file, rows)) return;
+    const std::lock_guard lock(writing_);
     bytes_ += sizeof h + std::uintmax_t(s.w) * std::uintmax_t(s.h) * 4 - replaced;
-    if (bytes_ > maxBytes) trim();
-}
-
-// Drops the least recently written rasters until the folder is down to three quarters of its
-// cap, so trimming is rare.
-void RasterCache::trim() {
-    std::error_code ec;
-    std::vector<std::pair<fs::file_time_type, fs::path>> files;
-    std::uintmax_t total = 0;
-    for (const auto& entry : fs::directory_iterator(folder_, ec)) {
-        if (!entry.is_regular_file(ec) || entry.path().extension() != rasterSuffix) continue;
-        total += entry.file_size(ec);
-        files.emplace_back(entry.last_write_time(ec), entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    for (const auto& [time, file] : files) {
-        if (total <= maxBytes / 4 * 3) break;
-        const std::uintmax_t size = fs::file_size(file, ec);
-        if (fs::remove(file, ec)) total -= size;
-    }
-    bytes_ = total;
+    // Down to three quarters of the cap, so trimming is rare.
+    if (bytes_ > maxBytes) bytes_ = trimFolder(folder_, maxBytes / 4 * 3, rasterSuffix);
 }
 
 void RasterCache::noteDrawn(std::string_view scene, std::string_view reference, int height) {
@@ -325,16 +293,7 @@ void RasterCache::saveIndex() {
     for (const auto& [scene, drawn] : scenes_)
         for (const Drawn& d : drawn)
             text << scene << '\t' << d.reference << '\t' << d.height << '\n';
-    const fs::path file = folder_ / indexName;
-    fs::path temporary = file;
-    temporary += ".tmp-" + std::to_string(::getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text.str();
-    }
-    std::error_code ec;
-    if (fs::file_size(temporary, ec) == text.str().size() && !ec) fs::rename(temporary, file, ec);
-    if (ec || fs::exists(temporary, ec)) fs::remove(temporary, ec);
+    if (!replaceFile(folder_ / indexName, [&](std::ostream& out) { out << text.str(); })) return;
     indexChanged_ = false;
 }
 

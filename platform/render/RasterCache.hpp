@@ -77,7 +77,6 @@ class RasterCache {
     SDL_Surface* read(const std::filesystem::path& file, const SpriteData& art, int width,
                       int height) const;
     void write(const std::filesystem::path& file, const SpriteData& art, const SDL_Surface& s);
-    void trim();
     void loadIndex();
 
     struct Worker;

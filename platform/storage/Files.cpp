@@ -1,6 +1,13 @@
 #include "platform/storage/Files.hpp"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <string>
 #include <system_error>
+#include <vector>
 
 namespace platform {
 
@@ -62,6 +69,56 @@ bool matchesWildcard(std::string_view name, std::string_view pattern) noexcept {
     }
     while (p < pattern.size() && pattern[p] == '*') ++p;
     return p == pattern.size();
+}
+
+bool replaceFile(const std::filesystem::path& file,
+                 const std::function<void(std::ostream&)>& write) {
+    static std::atomic<unsigned> written{0};
+    std::filesystem::path temporary = file;
+    temporary += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++written);
+    std::error_code ec;
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        write(out);
+        out.close();
+        if (!out) {
+            std::filesystem::remove(temporary, ec);
+            return false;
+        }
+    }
+    std::filesystem::rename(temporary, file, ec);
+    if (ec) std::filesystem::remove(temporary, ec);
+    return !ec;
+}
+
+std::uintmax_t trimFolder(const std::filesystem::path& dir, std::uintmax_t target,
+                          std::string_view suffix, const std::filesystem::path& keep) {
+    struct Entry {
+        std::filesystem::file_time_type written;
+        std::filesystem::path file;
+        std::uintmax_t size;
+    };
+    std::vector<Entry> entries;
+    std::uintmax_t total = 0;
+    std::error_code ec;
+    for (const auto& item : std::filesystem::directory_iterator(dir, ec)) {
+        std::error_code itemError;
+        if (!item.is_regular_file(itemError) || !item.path().filename().string().ends_with(suffix))
+            continue;
+        const auto size = item.file_size(itemError);
+        const auto written = item.last_write_time(itemError);
+        if (itemError) continue;
+        entries.push_back({written, item.path(), size});
+        total += size;
+    }
+    if (total <= target) return total;
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.written < b.written; });
+    for (const Entry& e : entries) {
+        if (total <= target) break;
+        if (e.file != keep && std::filesystem::remove(e.file, ec)) total -= e.size;
+    }
+    return total;
 }
 
 }  // namespace platform

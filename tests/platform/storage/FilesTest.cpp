@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "support/TempDir.hpp"
@@ -71,6 +74,45 @@ TEST(Files, CreateDirectoryMakesParentsAndSaysWhenItCannot) {
     test::writeFile(dir / "file", "x");
     EXPECT_FALSE(createDirectory(dir / "file"));
     EXPECT_FALSE(createDirectory(dir / "file" / "below"));
+}
+
+TEST(Files, ReplaceFileLeavesTheOldFileOrTheNewOneAndNoTemporary) {
+    test::TempDir dir;
+    const auto file = dir / "entry.bin";
+    test::writeFile(file, "old");
+    EXPECT_TRUE(replaceFile(file, [](std::ostream& out) { out << "new"; }));
+    EXPECT_EQ(test::readFile(file), "new");
+    // A writer that fails leaves the file as it was.
+    EXPECT_FALSE(replaceFile(file, [](std::ostream& out) {
+        out << "half";
+        out.setstate(std::ios::badbit);
+    }));
+    EXPECT_EQ(test::readFile(file), "new");
+    // No folder to write into.
+    EXPECT_FALSE(replaceFile(dir / "missing" / "entry.bin", [](std::ostream& out) { out << "x"; }));
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        files += e.is_regular_file();
+    EXPECT_EQ(files, 1) << "no temporary stays behind";
+}
+
+TEST(Files, TrimFolderDropsTheLeastRecentlyWrittenMatchingFilesButTheKeptOne) {
+    test::TempDir dir;
+    namespace fs = std::filesystem;
+    const auto now = fs::file_time_type::clock::now();
+    // Written oldest first: a, b, c, d (10 bytes each); e.txt does not match.
+    const char* names[] = {"a.bin", "b.bin", "c.bin", "d.bin", "e.txt"};
+    for (int i = 0; i < 5; ++i) {
+        test::writeFile(dir / names[i], std::string(10, 'x'));
+        fs::last_write_time(dir / names[i], now - std::chrono::minutes(10 - i));
+    }
+    EXPECT_EQ(trimFolder(dir.path(), 25, ".bin", dir / "a.bin"), 20u);
+    EXPECT_TRUE(fs::exists(dir / "a.bin")) << "kept however old";
+    EXPECT_FALSE(fs::exists(dir / "b.bin"));
+    EXPECT_FALSE(fs::exists(dir / "c.bin"));
+    EXPECT_TRUE(fs::exists(dir / "d.bin"));
+    EXPECT_TRUE(fs::exists(dir / "e.txt")) << "not of the suffix";
+    EXPECT_EQ(trimFolder(dir.path(), 100), 30u) << "under the target nothing goes";
 }
 
 }  // namespace
