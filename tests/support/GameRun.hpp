@@ -88,7 +88,9 @@ inline GameRun playScript(const TempDir& dir, const std::string& script,
                                      "--trace",
                                      (dir / "trace.jsonl").string()};
     args.insert(args.end(), options.begin(), options.end());
-    GameRun run = runCommand(gameCommand(GLOW_BINARY, args));
+    // From inside `dir`, so the script's screenshots land there too.
+    GameRun run =
+        runCommand("cd '" + dir.path().string() + "' && " + gameCommand(GLOW_BINARY, args));
     run.trace = readFile(dir / "trace.jsonl");
     return run;
 }
