@@ -191,16 +191,22 @@ std::optional<std::uint32_t> flatFill(const Tag& root, const std::vector<Tag>& i
         const std::optional<float> v = takeNumber(rest);
         return text == "100%" || (v && rest.empty() && *v == side);
     };
+    // A rectangle without a width or a height is not drawn at all.
+    bool wide = false, tall = false;
     for (const auto& [name, value] : inside[0].attributes) {
         if (name == "fill") {
             fill = hexColour(value);
             if (!fill) return std::nullopt;
         } else if ((name == "x" || name == "y") && value == "0") {
-        } else if (!(name == "width" && fills(value, width)) &&
-                   !(name == "height" && fills(value, height))) {
+        } else if (name == "width" && fills(value, width)) {
+            wide = true;
+        } else if (name == "height" && fills(value, height)) {
+            tall = true;
+        } else {
             return std::nullopt;
         }
     }
+    if (!wide || !tall) return std::nullopt;
     return fill;
 }
 

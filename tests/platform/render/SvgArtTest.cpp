@@ -95,6 +95,8 @@ TEST(SvgHeader, TellsCutShortArtAndFlatColourApart) {
         {R"(<svg width="16" height="16"><rect width="15" height="16" fill="#000000"/></svg>)",
          "",
          {}},
+        {R"(<svg width="16" height="16"><rect width="16" fill="#000000"/></svg>)", "", {}},
+        {R"(<svg viewBox="0 0 8 8"><rect width=junk|="8" fill="#336699"/></svg>)", "", {}},
         {R"(<svg width="16" height="16"><rect width="16" height="16" fill="#000000" opacity=".5"/></svg>)",
          "",
          {}},
