@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "platform/Engine.hpp"
@@ -131,6 +132,13 @@ bool placeable(const ColliderShape& s) {
            fits(s.localCenter.y) && fits(s.halfSize.x) && fits(s.halfSize.y) && fits(s.radius);
 }
 
+// Six significant digits: a scale of 1e38 reads as 1e+38, not as 39 digits.
+std::string shortNumber(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", double(v));
+    return text;
+}
+
 std::string pathOf(const GameObject& object) {
     std::string path = object.name();
     for (const GameObject* p = object.parent(); p; p = p->parent()) path = p->name() + "/" + path;
@@ -148,10 +156,10 @@ void PhysicsService::sync(std::uint32_t slot) {
     if (!placeable(s)) {
         if (!e.outside)
             engine().log().error("physics: " + pathOf(c.gameObject()) +
-                                 ": the collider is placed at (" + std::to_string(s.position.x) +
-                                 ", " + std::to_string(s.position.y) + ") with half size (" +
-                                 std::to_string(std::max(s.halfSize.x, s.radius)) + ", " +
-                                 std::to_string(std::max(s.halfSize.y, s.radius)) +
+                                 ": the collider is placed at (" + shortNumber(s.position.x) +
+                                 ", " + shortNumber(s.position.y) + ") with half size (" +
+                                 shortNumber(std::max(s.halfSize.x, s.radius)) + ", " +
+                                 shortNumber(std::max(s.halfSize.y, s.radius)) +
                                  "), outside the physics world of +-1e6 units; it takes no part "
                                  "in contacts");
         e.outside = true;

@@ -80,7 +80,7 @@ TEST(BrokenGameFiles, SceneNumbersBeyondAFloatStopTheStartAndHugeOnesKeepCollide
             {"a huge scale", girlTransform("localScale", {1e38, 1e38, 1}), 0,
              "[error] physics: Girl/Face/FaceArea: the collider is placed at"},
             {"far away", girlTransform("localPosition", {1e30, 0, 0}), 0,
-             "outside the physics world of +-1e6 units; it takes no part in contacts"},
+             "the collider is placed at (1e+30, "},
         },
         "2. Spa Scene");
 }

@@ -149,7 +149,9 @@ TEST_F(TriggerTest, AColliderPlacedBeyondTheWorldIsLeftOutWithOneErrorUntilItCom
         ASSERT_EQ(errors.size(), 1u) << c.what;
         EXPECT_THAT(errors[0], HasSubstr("physics: Girl/Face: the collider is placed at ("))
             << c.what;
-        EXPECT_THAT(errors[0], HasSubstr("outside the physics world")) << c.what;
+        EXPECT_THAT(errors[0], HasSubstr("outside the physics world of +-1e6 units; it takes "
+                                         "no part in contacts"))
+            << c.what;
 
         face.transform().setLocalPosition({});
         face.transform().setLocalScale({1, 1, 1});
