@@ -1,12 +1,13 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace platform {
 
 // Easing curves: t in [0, 1] to progress, exact at both ends.
-enum class Ease {
+enum class Ease : std::uint8_t {
     Linear,
     InQuad,
     OutQuad,
@@ -31,7 +32,7 @@ namespace detail {
 }  // namespace detail
 
 // Inline: every running tween eases every frame.
-[[nodiscard]] inline float applyEase(Ease ease, float t) noexcept {
+[[nodiscard, gnu::always_inline]] inline float applyEase(Ease ease, float t) noexcept {
     if (t <= 0) return 0;
     if (t >= 1) return 1;
     switch (ease) {

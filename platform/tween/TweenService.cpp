@@ -43,14 +43,58 @@ void put(float (&out)[4], const Values& values) {
     std::copy(std::begin(values.v), std::end(values.v), out);
 }
 
-// Where the tween is at progress `e`, on its way.
-Vec3 vecAt(const float (&from)[4], const float (&span)[4], float e) {
-    return {from[0] + span[0] * e, from[1] + span[1] * e, from[2] + span[2] * e};
+// A plain tween's value: its start plus its way times the eased progress `e` (for transform
+// channels the fourth lane is zero and unused).
+struct At {
+    float v[4];
+};
+
+At valueAt(const float (&from)[4], const float (&span)[4], float e) {
+    At at;
+    for (int k = 0; k < 4; ++k) at.v[k] = from[k] + span[k] * e;
+    return at;
 }
 
-Color colorAt(const float (&from)[4], const float (&span)[4], float e) {
-    return {from[0] + span[0] * e, from[1] + span[1] * e, from[2] + span[2] * e,
-            from[3] + span[3] * e};
+// Writes a plain tween's value to what it drives.
+inline void write(void* subject, TweenChannel channel, const float (&v)[4]) {
+    if (channel == TweenChannel::Color || channel == TweenChannel::Alpha) {
+        auto& c = *static_cast<Color*>(subject);
+        if (channel == TweenChannel::Alpha)
+            c.a = v[3];
+        else
+            c = Color{v[0], v[1], v[2], v[3]};
+        return;
+    }
+    auto& t = *static_cast<Transform*>(subject);
+    const Vec3 p{v[0], v[1], v[2]};
+    switch (channel) {
+        case TweenChannel::Position:
+            t.setPosition(p);
+            break;
+        case TweenChannel::LocalPosition:
+            t.setLocalPosition(p);
+            break;
+        case TweenChannel::LocalScale:
+            t.setLocalScale(p);
+            break;
+        case TweenChannel::Rotation:
+            t.setEulerAngles(p);
+            break;
+        default:
+            t.setLocalEulerAngles(p);
+            break;
+    }
+}
+
+// How far ahead of the running tween a frame's pass fetches the targets: many tweens on as many
+// objects walk memory the cache has not seen.
+constexpr std::size_t prefetchAhead = 16;
+
+// A transform's values sit past its object's header, across its first two cache lines.
+inline void fetchAhead(const void* subject) {
+    const auto* bytes = static_cast<const char*>(subject);
+    __builtin_prefetch(bytes, 1);
+    __builtin_prefetch(bytes + 64, 1);
 }
 
 }  // namespace
@@ -96,11 +140,14 @@ Tween TweenService::start(const Object& target, void* subject, TweenChannel chan
     }
     slots_[slot].index = static_cast<std::uint32_t>(running_.size());
     Running& r = running_.emplace_back();
-    r.target = target.handleId();
+    const HandleId id = target.handleId();
+    r.targetSerial = id.serial;
+    r.targetSlot = id.slot;
     r.subject = subject;
     r.duration = std::max(0.0f, duration);
     r.perSecond = r.duration > 0 ? 1 / r.duration : 0;
     r.channel = channel;
+    elapsed_.push_back(0);
     End& e = ends_.emplace_back();
     std::copy(std::begin(to), std::end(to), e.to);
     e.slot = slot;
@@ -155,40 +202,6 @@ void TweenService::takeStart(std::size_t i) {
     for (int k = 0; k < 3; ++k) r.span[k] = turn ? deltaAngle(r.from[k], to[k]) : to[k] - r.from[k];
 }
 
-// A plain tween's value at eased progress `e`; the exact end once done.
-inline void TweenService::apply(std::size_t i, float e, bool done) {
-    Running& r = running_[i];
-    if (r.channel == TweenChannel::Color || r.channel == TweenChannel::Alpha) {
-        auto& c = *static_cast<Color*>(r.subject);
-        const float(&to)[4] = ends_[i].to;
-        if (r.channel == TweenChannel::Alpha)
-            c.a = done ? to[3] : r.from[3] + r.span[3] * e;
-        else
-            c = done ? Color{to[0], to[1], to[2], to[3]} : colorAt(r.from, r.span, e);
-        return;
-    }
-    auto& t = *static_cast<Transform*>(r.subject);
-    const Vec3 v =
-        done ? Vec3{ends_[i].to[0], ends_[i].to[1], ends_[i].to[2]} : vecAt(r.from, r.span, e);
-    switch (r.channel) {
-        case TweenChannel::Position:
-            t.setPosition(v);
-            break;
-        case TweenChannel::LocalPosition:
-            t.setLocalPosition(v);
-            break;
-        case TweenChannel::LocalScale:
-            t.setLocalScale(v);
-            break;
-        case TweenChannel::Rotation:
-            t.setEulerAngles(v);
-            break;
-        default:
-            t.setLocalEulerAngles(v);
-            break;
-    }
-}
-
 void TweenService::update() {
     const double dt = clock_.deltaTimeExact();
     const auto& handles = detail::HandleTable::instance();
@@ -196,31 +209,47 @@ void TweenService::update() {
     // the link that ended, so a chain takes exactly the sum of its durations. Entries are taken
     // by index since callbacks may add more.
     for (std::size_t i = 0, n = running_.size(); i < n; ++i) {
+        if (i + prefetchAhead < n) fetchAhead(running_[i + prefetchAhead].subject);
         Running& r = running_[i];
         if (!r.alive) continue;
-        if (!handles.resolve(r.target)) {
+        if (!handles.resolve({r.targetSlot, r.targetSerial})) {
             end(i);
             continue;
         }
-        const bool first = !r.started;
-        r.started = true;
-        r.elapsed += dt;
-        const bool done = r.elapsed + timeEpsilon >= r.duration;
-        const float e =
-            applyEase(r.ease, done ? 1.0f : static_cast<float>(r.elapsed * r.perSecond));
-        if (r.channel != TweenChannel::Custom) {
-            if (first) takeStart(i);
-            apply(i, e, done);
-        } else {
-            extras_[ends_[i].extra].step(e, first, done);
+        const double elapsed = elapsed_[i] += dt;
+        const bool done = elapsed + timeEpsilon >= r.duration;
+        // Most tweens of most frames: a plain one on its way.
+        if (r.started && !done && r.channel != TweenChannel::Custom) {
+            const float e = applyEase(r.ease, static_cast<float>(elapsed * r.perSecond));
+            write(r.subject, r.channel, valueAt(r.from, r.span, e).v);
+            continue;
         }
-        // A step may have started tweens (moving the arrays) or killed this one.
-        if (!done || !running_[i].alive) continue;
-        end(i);
-        if (ends_[i].extra == noExtra) continue;
-        if (auto callback = std::move(extras_[ends_[i].extra].onComplete)) callback();
+        stepOnce(i, done);
     }
     if (ended_ > 0) sweep();
+}
+
+// A tween's first or last update, or a custom step: what the frame's pass leaves aside.
+void TweenService::stepOnce(std::size_t i, bool done) {
+    Running& r = running_[i];
+    const bool first = !r.started;
+    r.started = true;
+    const float e = applyEase(r.ease, done ? 1.0f : static_cast<float>(elapsed_[i] * r.perSecond));
+    if (r.channel != TweenChannel::Custom) {
+        if (first) takeStart(i);
+        // The exact end once done.
+        if (done)
+            write(r.subject, r.channel, ends_[i].to);
+        else
+            write(r.subject, r.channel, valueAt(r.from, r.span, e).v);
+    } else {
+        extras_[ends_[i].extra].step(e, first, done);
+    }
+    // A step may have started tweens (moving the arrays) or killed this one.
+    if (!done || !running_[i].alive) return;
+    end(i);
+    if (ends_[i].extra == noExtra) return;
+    if (auto callback = std::move(extras_[ends_[i].extra].onComplete)) callback();
 }
 
 // Drops ended entries, keeping the rest in the order they were made (the order completions
@@ -237,12 +266,14 @@ void TweenService::sweep() {
         }
         if (kept != i) {
             running_[kept] = running_[i];
+            elapsed_[kept] = elapsed_[i];
             ends_[kept] = ends_[i];
             slots_[ends_[kept].slot].index = static_cast<std::uint32_t>(kept);
         }
         ++kept;
     }
     running_.resize(kept);
+    elapsed_.resize(kept);
     ends_.resize(kept);
     ended_ = 0;
 }
@@ -250,7 +281,9 @@ void TweenService::sweep() {
 void TweenService::killAll(const Object& target) {
     const HandleId id = target.handleId();
     for (std::size_t i = 0; i < running_.size(); ++i)
-        if (running_[i].alive && running_[i].target == id) end(i);
+        if (running_[i].alive && running_[i].targetSlot == id.slot &&
+            running_[i].targetSerial == id.serial)
+            end(i);
 }
 
 }  // namespace platform

@@ -87,21 +87,23 @@ class TweenService {
     friend class Tween;
     static constexpr std::uint32_t noExtra = ~std::uint32_t{0};
 
-    // What every frame reads of a running tween, packed: a frame of many tweens costs the
-    // memory it reads more than its arithmetic.
-    struct Running {
-        HandleId target;
-        void* subject = nullptr;  // the Transform or the Color a plain tween writes
-        double elapsed = 0;
-        float duration = 0;   // as given, so the end falls where it always did
-        float perSecond = 0;  // 1 / duration
+    // What every frame reads of a running tween, in one cache line: a frame of many tweens
+    // costs the memory it reads more than its arithmetic. The time run so far, the one value
+    // every frame writes, sits apart in elapsed_, so the lines read here stay clean.
+    struct alignas(64) Running {
+        std::uint64_t targetSerial = 0;  // the target's handle, split to pack the flags beside it
+        void* subject = nullptr;         // the Transform or the Color a plain tween writes
+        float duration = 0;              // as given, so the end falls where it always did
+        float perSecond = 0;             // 1 / duration
         // The start value and the way from it to the end (the difference, or the short turn).
         float from[4]{}, span[4]{};
+        std::uint32_t targetSlot = 0;
         TweenChannel channel = TweenChannel::Custom;
         Ease ease = Ease::OutQuad;
         bool started = false;
         bool alive = true;
     };
+    static_assert(sizeof(Running) == 64);
     // The rest, read only at the start and the end: the same index in ends_.
     struct End {
         float to[4]{};
@@ -126,12 +128,13 @@ class TweenService {
     [[nodiscard]] std::size_t find(std::uint32_t slot, std::uint32_t generation) const;
     Extra& extraOf(std::size_t i);
     void takeStart(std::size_t i);
-    void apply(std::size_t i, float e, bool done);
+    void stepOnce(std::size_t i, bool done);
     void end(std::size_t i);
     void sweep();
 
     const Clock& clock_;
     std::vector<Running> running_;
+    std::vector<double> elapsed_;  // game time each has run, the same index in running_
     std::vector<End> ends_;
     std::size_t ended_ = 0;  // ended entries still in running_ until the next sweep
     std::vector<Slot> slots_;
