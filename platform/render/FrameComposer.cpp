@@ -2,6 +2,8 @@
 
 #include <SDL_events.h>
 
+#include "platform/render/TurnedPicture.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -317,12 +319,17 @@ void DrawList::draw(SDL_Renderer* sdl, const SDL_Rect& region) const {
 FrameComposer::FrameComposer(SDL_Renderer* sdl) : sdl_(sdl) {
     SDL_RendererInfo info;
     software_ = SDL_GetRendererInfo(sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    // A software renderer without a window draws on a surface the game made, which nothing else
+    // touches: the frame is kept there, without a target and its full-screen copy each frame.
+    // A window's surface is SDL's, which may swap buffers at each present (SDL_GetWindowSurface),
+    // and other renderers may drop the back buffer: they keep the target.
+    ownPicture_ = software_ && SDL_RenderGetWindow(sdl) == nullptr;
     SDL_AddEventWatch(watch, this);
 }
 
 FrameComposer::~FrameComposer() {
     SDL_DelEventWatch(watch, this);
-    dropScaled(true);
+    dropUnused(true);
     if (target_) SDL_DestroyTexture(target_);
 }
 
@@ -339,27 +346,38 @@ DrawList& FrameComposer::begin(int width, int height) {
 
 void FrameComposer::forget(SDL_Texture* texture) {
     valid_ = false;
-    for (auto it = scaled_.begin(); it != scaled_.end();) {
-        if (std::get<0>(it->first) == texture) {
-            SDL_DestroyTexture(it->second.texture);
-            it = scaled_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    const auto made = [texture](const auto& entry) { return std::get<0>(entry.first) == texture; };
+    const auto destroy = [made](auto& kept) {
+        std::erase_if(kept, [made](const auto& entry) {
+            if (made(entry)) SDL_DestroyTexture(entry.second.texture);
+            return made(entry);
+        });
+    };
+    destroy(scaled_);
+    destroy(turned_);
+    destroy(tinted_);
+    std::erase_if(sources_, made);
+    std::erase_if(tintSeen_, made);
 }
 
-void FrameComposer::dropScaled(bool all) {
+void FrameComposer::dropUnused(bool all) {
     // Those unused this frame are in neither list the next frame compares, so their addresses
     // can come back without harm.
-    for (auto it = scaled_.begin(); it != scaled_.end();) {
-        if (all || it->second.lastUsed + 2 < frame_) {
-            SDL_DestroyTexture(it->second.texture);
-            it = scaled_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    const auto unused = [this, all](const auto& entry) {
+        return all || entry.second.lastUsed + 2 < frame_;
+    };
+    const auto destroy = [unused](auto& kept) {
+        std::erase_if(kept, [unused](const auto& entry) {
+            if (unused(entry)) SDL_DestroyTexture(entry.second.texture);
+            return unused(entry);
+        });
+    };
+    destroy(scaled_);
+    destroy(turned_);
+    destroy(tinted_);
+    std::erase_if(sources_, unused);
+    std::erase_if(tintSeen_,
+                  [this, all](const auto& seen) { return all || seen.second + 2 < frame_; });
 }
 
 SDL_Texture* FrameComposer::scaled(SDL_Texture* texture, const SDL_Rect& src, int width,
@@ -386,7 +404,7 @@ SDL_Texture* FrameComposer::scaled(SDL_Texture* texture, const SDL_Rect& src, in
         return nullptr;
     }
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    scaled_.emplace(key, Scaled{t, frame_});
+    scaled_.emplace(key, Kept{t, frame_});
     return t;
 }
 
@@ -413,34 +431,187 @@ void FrameComposer::useScaled(DrawList& list) {
     }
 }
 
+SDL_Texture* FrameComposer::tinted(SDL_Texture* texture, const SDL_Rect& src, SDL_Color mod) {
+    const auto key =
+        std::make_tuple(texture, src.x, src.y, src.w, src.h, mod.r, mod.g, mod.b, mod.a);
+    if (auto it = tinted_.find(key); it != tinted_.end()) {
+        it->second.lastUsed = frame_;
+        return it->second.texture;
+    }
+    // Seen first, it is drawn modulated as it is; the same again the next frame, it is made.
+    if (auto [it, added] = tintSeen_.try_emplace(key, frame_); added || it->second + 1 < frame_) {
+        it->second = frame_;
+        return nullptr;
+    }
+    SDL_Texture* t =
+        SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, src.w, src.h);
+    if (!t) return nullptr;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(texture, mod.r, mod.g, mod.b);
+    SDL_SetTextureAlphaMod(texture, mod.a);
+    const bool ok = SDL_SetRenderTarget(sdl_, t) == 0 &&
+                    SDL_RenderSetClipRect(sdl_, nullptr) == 0 &&
+                    SDL_RenderCopy(sdl_, texture, &src, nullptr) == 0;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderTarget(sdl_, nullptr);
+    if (!ok) {
+        SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    tinted_.emplace(key, Kept{t, frame_});
+    return t;
+}
+
+void FrameComposer::useTinted(DrawList& list) {
+    if (!software_) return;
+    for (DrawCommand& c : list.commands_) {
+        if (c.kind != DrawCommand::Kind::Copy || loose(c) ||
+            (c.color.r & c.color.g & c.color.b & c.color.a) == 255)
+            continue;
+        SDL_BlendMode blend{};
+        if (SDL_GetTextureBlendMode(c.texture, &blend) != 0 || blend != SDL_BLENDMODE_BLEND)
+            continue;
+        if (SDL_Texture* t = tinted(c.texture, c.src, c.color)) {
+            c.texture = t;
+            c.src = {0, 0, c.src.w, c.src.h};
+            c.color = {255, 255, 255, 255};
+        }
+    }
+}
+
+const std::vector<std::uint32_t>* FrameComposer::pixelsOf(SDL_Texture* texture,
+                                                          const SDL_Rect& src) {
+    const auto key = std::make_tuple(texture, src.x, src.y, src.w, src.h);
+    if (auto it = sources_.find(key); it != sources_.end()) {
+        it->second.lastUsed = frame_;
+        return &it->second.pixels;
+    }
+    // A texture's pixels are read back through a target it is copied onto unblended.
+    SDL_Texture* t =
+        SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, src.w, src.h);
+    if (!t) return nullptr;
+    std::vector<std::uint32_t> pixels(std::size_t(src.w) * std::size_t(src.h));
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    const bool ok =
+        SDL_SetRenderTarget(sdl_, t) == 0 && SDL_RenderSetClipRect(sdl_, nullptr) == 0 &&
+        SDL_RenderCopy(sdl_, texture, &src, nullptr) == 0 &&
+        SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), src.w * 4) ==
+            0;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderTarget(sdl_, nullptr);
+    SDL_DestroyTexture(t);
+    if (!ok) return nullptr;
+    return &sources_.emplace(key, Pixels{std::move(pixels), frame_}).first->second.pixels;
+}
+
+void FrameComposer::useTurned(DrawList& list) {
+    if (!software_) return;
+    const SDL_Rect output{0, 0, list.width(), list.height()};
+    for (DrawCommand& c : list.commands_) {
+        if (c.kind != DrawCommand::Kind::CopyEx || c.dst.w < 1 || c.dst.h < 1) continue;
+        SDL_ScaleMode mode{};
+        SDL_BlendMode blend{};
+        int tw = 0, th = 0;
+        if (SDL_GetTextureScaleMode(c.texture, &mode) != 0 || mode != SDL_ScaleModeLinear ||
+            SDL_GetTextureBlendMode(c.texture, &blend) != 0 || blend != SDL_BLENDMODE_BLEND ||
+            SDL_QueryTexture(c.texture, nullptr, nullptr, &tw, &th) != 0)
+            continue;
+        const SDL_Rect src = meet(c.src, {0, 0, tw, th});
+        if (empty(src)) continue;
+        // Angles in steps that move the picture's far corners half a pixel, and its centre in
+        // quarter pixels: it lies within a quarter pixel of its place, and a slowly swaying
+        // picture is turned again only every few frames and left as it is in between.
+        const double radius = std::hypot(c.dst.w, c.dst.h) / 2;
+        const double step = 0.5 / radius * 180 / 3.14159265358979323846;
+        const long steps = std::lround(c.angle / step);
+        // Only flipped, it sits where SDL puts it (at whole pixels), texel on pixel, unblurred.
+        const float x = steps == 0 ? float(int(c.dst.x)) : c.dst.x;
+        const float y = steps == 0 ? float(int(c.dst.y)) : c.dst.y;
+        const long qx = std::lround((x + c.dst.w / 2) * 4);
+        const long qy = std::lround((y + c.dst.h / 2) * 4);
+        const long px = qx >= 0 ? qx / 4 : -((3 - qx) / 4), py = qy >= 0 ? qy / 4 : -((3 - qy) / 4);
+        const Turn turn{float(qx - px * 4) / 4,
+                        float(qy - py * 4) / 4,
+                        c.dst.w,
+                        c.dst.h,
+                        double(steps) * step,
+                        (c.flip & SDL_FLIP_HORIZONTAL) != 0,
+                        (c.flip & SDL_FLIP_VERTICAL) != 0};
+        const TurnedBox box = turnedBox(turn);
+        if (box.width > 4096 || box.height > 4096) continue;
+        const TurnKey key{c.texture,       src.x,   src.y, src.w,  src.h,
+                          c.dst.w,         c.dst.h, steps, c.flip, int(qx - px * 4),
+                          int(qy - py * 4)};
+        SDL_Texture* t = nullptr;
+        if (auto it = turned_.find(key); it != turned_.end()) {
+            it->second.lastUsed = frame_;
+            t = it->second.texture;
+        } else if (const auto* pixels = pixelsOf(c.texture, src)) {
+            const std::vector<std::uint32_t> picture =
+                turnPicture(*pixels, src.w, src.h, turn, box);
+            t = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                  box.width, box.height);
+            if (t && SDL_UpdateTexture(t, nullptr, picture.data(), box.width * 4) != 0) {
+                SDL_DestroyTexture(t);
+                t = nullptr;
+            }
+            if (t) {
+                SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+                turned_.emplace(key, Kept{t, frame_});
+            }
+        }
+        if (!t) continue;
+        c.kind = DrawCommand::Kind::Copy;
+        c.texture = t;
+        c.angle = 0;
+        c.flip = 0;
+        c.src = {0, 0, box.width, box.height};
+        const SDL_Rect placed{int(px) + box.x, int(py) + box.y, box.width, box.height};
+        c.dst = {float(placed.x), float(placed.y), float(placed.w), float(placed.h)};
+        c.bounds = meet(c.clipped ? meet(placed, c.clip) : placed, output);
+    }
+}
+
 void FrameComposer::compose() {
     ++frame_;
-    if (lost_) dropScaled(true);
+    if (lost_) dropUnused(true);
     useScaled(lists_[current_]);
+    useTurned(lists_[current_]);
+    useTinted(lists_[current_]);
+    redraw();
+}
+
+void FrameComposer::recompose() {
+    current_ = 1 - current_;
+    redraw();
+}
+
+void FrameComposer::redraw() {
     const DrawList& now = lists_[current_];
     const DrawList& before = lists_[1 - current_];
     const int w = now.width(), h = now.height();
-    if (target_ && (w != width_ || h != height_)) {
-        SDL_DestroyTexture(target_);
+    if (w != width_ || h != height_) {
+        if (target_) SDL_DestroyTexture(target_);
         target_ = nullptr;
-    }
-    if (!target_) {
-        target_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-        if (target_) SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
         width_ = w;
         height_ = h;
         valid_ = false;
     }
+    if (!target_ && !ownPicture_) {
+        target_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (target_) SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
+        valid_ = false;
+    }
     const long long whole = (long long)w * h;
     lastRedrawn_ = whole;
-    if (!target_ || SDL_SetRenderTarget(sdl_, target_) != 0) {
-        // Without render targets every frame is drawn whole, straight on the screen.
-        SDL_SetRenderTarget(sdl_, nullptr);
-        now.draw(sdl_);
-        current_ = 1 - current_;
-        return;
-    }
-    bool full = always_ || !valid_ || lost_.exchange(false) || !now.opaqueBase();
+    // Without render targets every frame is drawn whole, straight on the screen.
+    const bool kept = ownPicture_ ? SDL_SetRenderTarget(sdl_, nullptr) == 0
+                                  : target_ && SDL_SetRenderTarget(sdl_, target_) == 0;
+    if (!kept) SDL_SetRenderTarget(sdl_, nullptr);
+    bool full = !kept || always_ || !valid_ || lost_.exchange(false) || !now.opaqueBase();
     std::vector<SDL_Rect> regions;
     if (!full) {
         regions = now.changedSince(before);
@@ -457,17 +628,14 @@ void FrameComposer::compose() {
         now.draw(sdl_);
     else
         for (const SDL_Rect& r : regions) now.draw(sdl_, r);
-    SDL_SetRenderTarget(sdl_, nullptr);
-    SDL_RenderSetClipRect(sdl_, nullptr);
-    SDL_RenderCopy(sdl_, target_, nullptr, nullptr);
-    valid_ = true;
+    if (target_ && kept) {
+        SDL_SetRenderTarget(sdl_, nullptr);
+        SDL_RenderSetClipRect(sdl_, nullptr);
+        SDL_RenderCopy(sdl_, target_, nullptr, nullptr);
+    }
+    valid_ = kept;
     current_ = 1 - current_;
-    dropScaled(false);
-}
-
-void FrameComposer::recompose() {
-    current_ = 1 - current_;
-    compose();
+    dropUnused(false);
 }
 
 }  // namespace platform

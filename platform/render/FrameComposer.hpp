@@ -78,8 +78,9 @@ class DrawList {
     bool snap_ = false;
 };
 
-// The frame kept in a full-screen target texture: each frame redraws only where its draws
-// differ from the last frame's, then copies the target to the screen.
+// Each frame redraws only where its draws differ from the last frame's. The picture is kept in
+// a full-screen target texture copied to the screen, or, on a picture of the game's own (the
+// headless canvas), on the picture itself.
 class FrameComposer {
   public:
     explicit FrameComposer(SDL_Renderer* sdl);
@@ -105,25 +106,54 @@ class FrameComposer {
 
   private:
     static int watch(void* self, SDL_Event* event);
+    // Brings the picture up to the current list (made ready by compose).
+    void redraw();
     // On the software renderer a scaled copy drawn clipped scales only its clipped part, and a
     // scaled copy costs a scaling every frame: copies it scales are drawn instead from the
     // texture scaled once to the drawn size, with the same pixels it would draw.
     void useScaled(DrawList& list);
     SDL_Texture* scaled(SDL_Texture* texture, const SDL_Rect& src, int width, int height);
-    void dropScaled(bool all);
+    // The software renderer turns a picture anew at every turned copy (the menu's title: 5 ms a
+    // frame): turned copies are drawn instead as plain copies of the picture turned once (see
+    // TurnedPicture.hpp).
+    void useTurned(DrawList& list);
+    const std::vector<std::uint32_t>* pixelsOf(SDL_Texture* texture, const SDL_Rect& src);
+    // SDL blends a copy it modulates (an item's half-clear backing) pixel by pixel through its
+    // slowest path, about eight times a plain blend: a copy drawn with the same modulation two
+    // frames running is drawn from the texture modulated once (within a step of SDL's rounding),
+    // while one whose modulation keeps changing (a fade) is left to SDL.
+    void useTinted(DrawList& list);
+    SDL_Texture* tinted(SDL_Texture* texture, const SDL_Rect& src, SDL_Color mod);
+    void dropUnused(bool all);
 
-    struct Scaled {
+    struct Kept {
         SDL_Texture* texture = nullptr;
         std::uint64_t lastUsed = 0;
     };
     // By source texture, source rectangle and drawn size.
-    std::map<std::tuple<SDL_Texture*, int, int, int, int, int, int>, Scaled> scaled_;
+    std::map<std::tuple<SDL_Texture*, int, int, int, int, int, int>, Kept> scaled_;
+    // By source texture, source rectangle, drawn size, angle step, flip and the centre's place
+    // within a pixel (in quarters).
+    using TurnKey = std::tuple<SDL_Texture*, int, int, int, int, float, float, long, int, int, int>;
+    std::map<TurnKey, Kept> turned_;
+    // By source texture, source rectangle and modulation; and when each was last seen.
+    using TintKey = std::tuple<SDL_Texture*, int, int, int, int, Uint8, Uint8, Uint8, Uint8>;
+    std::map<TintKey, Kept> tinted_;
+    std::map<TintKey, std::uint64_t> tintSeen_;
+    // The pixels of turned sources, read back once.
+    struct Pixels {
+        std::vector<std::uint32_t> pixels;
+        std::uint64_t lastUsed = 0;
+    };
+    std::map<std::tuple<SDL_Texture*, int, int, int, int>, Pixels> sources_;
     std::uint64_t frame_ = 0;
 
     SDL_Renderer* sdl_;
     SDL_Texture* target_ = nullptr;
     int width_ = 0, height_ = 0;
     bool software_ = false;
+    // Drawing on a surface of the game's own, which keeps its pixels between frames.
+    bool ownPicture_ = false;
     DrawList lists_[2];
     int current_ = 0;
     bool valid_ = false, always_ = false;

@@ -1,0 +1,184 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/render/FrameComposer.hpp"
+
+namespace platform::test {
+namespace {
+
+constexpr int composerW = 320, composerH = 180;
+
+// SDL's software renderer on the dummy video driver: on a surface of the test's own (the
+// headless game's set-up) or on a window (the windowed game's).
+class ComposerOutput {
+  public:
+    explicit ComposerOutput(bool window) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        if (window) {
+            window_ = SDL_CreateWindow("composer", 0, 0, composerW, composerH, SDL_WINDOW_HIDDEN);
+            if (window_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        } else {
+            canvas_ = SDL_CreateRGBSurfaceWithFormat(0, composerW, composerH, 32,
+                                                     SDL_PIXELFORMAT_ARGB8888);
+            if (canvas_) sdl_ = SDL_CreateSoftwareRenderer(canvas_);
+        }
+    }
+    ~ComposerOutput() {
+        for (SDL_Texture* t : textures_) SDL_DestroyTexture(t);
+        if (sdl_) SDL_DestroyRenderer(sdl_);
+        if (window_) SDL_DestroyWindow(window_);
+        if (canvas_) SDL_FreeSurface(canvas_);
+        if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    ComposerOutput(const ComposerOutput&) = delete;
+    ComposerOutput& operator=(const ComposerOutput&) = delete;
+
+    [[nodiscard]] SDL_Renderer* sdl() const { return sdl_; }
+
+    // A smooth picture with a clear margin, drawn smoothly and blended, as the game's art is.
+    SDL_Texture* picture(int w, int h) {
+        std::vector<std::uint32_t> pixels(std::size_t(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool margin = x < 2 || y < 2 || x >= w - 2 || y >= h - 2;
+                pixels[std::size_t(y) * w + x] =
+                    margin ? 0u
+                           : 0xff000000u | std::uint32_t(x * 255 / w) << 16 |
+                                 std::uint32_t(y * 255 / h) << 8 | 0x60u;
+            }
+        SDL_Texture* t =
+            SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+        SDL_UpdateTexture(t, nullptr, pixels.data(), w * 4);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        textures_.push_back(t);
+        return t;
+    }
+
+    [[nodiscard]] std::vector<std::uint8_t> read() const {
+        std::vector<std::uint8_t> rgb(std::size_t(composerW) * composerH * 3);
+        SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(), composerW * 3);
+        return rgb;
+    }
+
+  private:
+    bool started_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* canvas_ = nullptr;
+    SDL_Renderer* sdl_ = nullptr;
+    std::vector<SDL_Texture*> textures_;
+};
+
+// A frame of a small scene: an opaque backdrop, a picture sliding, one swaying slowly (the
+// menu's title), one spinning fast and flipped, a half-clear one (an item's backing) and, for
+// some frames, a fading one.
+void composerScene(DrawList& list, int frame, SDL_Texture* a, SDL_Texture* b) {
+    list.fill({0, 0, float(composerW), float(composerH)}, {30, 60, 90, 255}, SDL_BLENDMODE_NONE);
+    list.copy(a, {0, 0, 60, 40}, {10.0f + frame * 1.5f, 20, 60, 40}, {255, 255, 255, 255});
+    const double sway = 1.5 * std::sin(frame * 0.05);
+    list.copyEx(b, {0, 0, 120, 40}, {100.3f, 60.6f, 120, 40}, {255, 255, 255, 255}, sway, 0);
+    list.copyEx(a, {0, 0, 60, 40}, {40.5f, 110, 45, 30}, {255, 200, 200, 255}, frame * 7.0,
+                SDL_FLIP_HORIZONTAL);
+    list.copy(b, {0, 0, 120, 40}, {180, 130, 120, 40}, {255, 255, 255, 128});
+    if (frame % 20 < 8)
+        list.copy(a, {0, 0, 60, 40}, {250, 10, 60, 40}, {255, 255, 255, Uint8(frame * 12 % 256)});
+}
+
+class FrameComposerOutputs : public ::testing::TestWithParam<bool> {};
+
+TEST_P(FrameComposerOutputs, FramesDrawnInPartsMatchWholeRedrawsOnTheSurfaceAndTheWindow) {
+    ComposerOutput out(GetParam());
+    ASSERT_NE(out.sdl(), nullptr) << SDL_GetError();
+    SDL_Texture* a = out.picture(60, 40);
+    SDL_Texture* b = out.picture(120, 40);
+    FrameComposer composer(out.sdl());
+    int inParts = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        composerScene(composer.begin(composerW, composerH), frame, a, b);
+        composer.compose();
+        const long long redrawn = composer.lastRedrawn();
+        const auto parts = out.read();
+        composer.setFullRedraw(true);
+        composer.recompose();
+        const auto whole = out.read();
+        composer.setFullRedraw(false);
+        if (redrawn < (long long)composerW * composerH) ++inParts;
+        ASSERT_EQ(parts, whole) << "frame " << frame;
+    }
+    EXPECT_GE(inParts, 50);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, FrameComposerOutputs, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Window" : "Surface"; });
+
+// A turned copy drawn by the composer against SDL's own turned copy of the same draw: the same
+// picture inside (within a few steps: the angle and place are kept to fine steps, and the two
+// sample a little differently), the same backdrop outside.
+TEST(FrameComposerTurns, TurnedCopiesLookAsSdlTurnsThem) {
+    struct Case {
+        double angle;
+        int flip;
+        SDL_FRect dst;
+    };
+    const Case cases[] = {
+        {-1.3, 0, {100.3f, 60.6f, 120, 40}},
+        {0.7, 0, {20, 20, 150, 50}},
+        {12, SDL_FLIP_HORIZONTAL, {90.5f, 50.25f, 120, 40}},
+        {90, 0, {100, 40, 120, 40}},
+        {180, SDL_FLIP_VERTICAL, {100, 70, 120, 40}},
+        {-135, 0, {110, 60, 96, 32}},
+        {0, SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL, {40.6f, 30.3f, 120, 40}},
+    };
+    ComposerOutput ours(false), theirs(false);
+    ASSERT_NE(ours.sdl(), nullptr) << SDL_GetError();
+    ASSERT_NE(theirs.sdl(), nullptr) << SDL_GetError();
+    SDL_Texture* mine = ours.picture(120, 40);
+    SDL_Texture* sdls = theirs.picture(120, 40);
+    FrameComposer composer(ours.sdl());
+    for (const Case& c : cases) {
+        SCOPED_TRACE("angle " + std::to_string(c.angle) + " flip " + std::to_string(c.flip));
+        auto draw = [&c](DrawList& list, SDL_Texture* t) {
+            list.fill({0, 0, float(composerW), float(composerH)}, {30, 60, 90, 255},
+                      SDL_BLENDMODE_NONE);
+            list.copyEx(t, {0, 0, 120, 40}, c.dst, {255, 255, 255, 255}, c.angle, c.flip);
+        };
+        draw(composer.begin(composerW, composerH), mine);
+        composer.compose();
+        DrawList list;
+        list.clear(composerW, composerH, true);
+        draw(list, sdls);
+        list.draw(theirs.sdl());
+        const auto a = ours.read(), b = theirs.read();
+        // Each pixel taken back into the drawn rectangle: well inside it or well outside.
+        const double turn = c.angle * 3.14159265358979323846 / 180;
+        const double cx = c.dst.x + c.dst.w / 2, cy = c.dst.y + c.dst.h / 2;
+        int worst = 0, compared = 0;
+        for (int y = 0; y < composerH; ++y)
+            for (int x = 0; x < composerW; ++x) {
+                const double rx = x + 0.5 - cx, ry = y + 0.5 - cy;
+                const double u = std::abs(std::cos(turn) * rx + std::sin(turn) * ry);
+                const double v = std::abs(-std::sin(turn) * rx + std::cos(turn) * ry);
+                const double inX = c.dst.w / 2 - u, inY = c.dst.h / 2 - v;
+                // The picture's clear margin is two texels: its inside starts past three.
+                const bool within = inX > 4 && inY > 4, without = inX < -2 || inY < -2;
+                if (!within && !without) continue;
+                ++compared;
+                for (int k = 0; k < 3; ++k) {
+                    const std::size_t i = (std::size_t(y) * composerW + x) * 3 + k;
+                    worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+                }
+            }
+        EXPECT_GT(compared, composerW * composerH / 2);
+        EXPECT_LE(worst, 6);
+    }
+}
+
+}  // namespace
+}  // namespace platform::test
