@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <thread>
 
 #include "analytics/AnalyticsTypes.hpp"
 #include "app/AdScreenPainter.hpp"
@@ -29,6 +30,7 @@
 #include "platform/render/RenderTypes.hpp"
 #include "platform/render/Renderer.hpp"
 #include "platform/scene/SceneLoader.hpp"
+#include "platform/sdl/FramePacer.hpp"
 #include "platform/sdl/SdlBackend.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/RectTransform.hpp"
@@ -233,11 +235,11 @@ int runGame(const Options& options, FrameObserver* observer) {
             showLoadError(engine.world(), scene, problems);
         });
 
-    // Headless frames step by a fixed 1/fps; windowed ones by the time that really passed, at
-    // most 60 a second (the software renderer has no vsync to hold it), and a hitch in a window
-    // advances game time by at most Clock::maxFrameTime. A minimised, hidden or unfocused window
-    // runs no frames: the loop sleeps on its events, and the first frame back steps by one
-    // frame's time, so neither game nor real time jumps by the time away.
+    // Headless frames step by a fixed 1/fps; windowed ones by the time that really passed, shown
+    // 60 a second on the pacer's timeline (the software renderer has no vsync to hold them), and
+    // a hitch in a window advances game time by at most Clock::maxFrameTime. A minimised, hidden or
+    // unfocused window runs no frames: the loop sleeps on its events, and the first frame back
+    // steps by one frame's time, so neither game nor real time jumps by the time away.
     engine.clock().setCapsFrameTime(!options.headless);
     const double fixedStep = 1.0 / options.fps;
     double ranSeconds = 0;
@@ -245,6 +247,7 @@ int runGame(const Options& options, FrameObserver* observer) {
     const auto seconds = [](Uint64 from) {
         return double(SDL_GetPerformanceCounter() - from) / double(SDL_GetPerformanceFrequency());
     };
+    FramePacer pacer(1.0 / 60.0);
     // The window was closed, or --max-seconds have passed.
     const auto over = [&] {
         return backend->quitRequested() ||
@@ -262,6 +265,7 @@ int runGame(const Options& options, FrameObserver* observer) {
                 ranSeconds += seconds(start);
             }
             last = SDL_GetPerformanceCounter();
+            pacer.restart();
             if (over()) {
                 engine.device().quit();
                 return;
@@ -269,19 +273,25 @@ int runGame(const Options& options, FrameObserver* observer) {
         }
         double dt = fixedStep;
         if (!options.headless) {
-            const double minFrame = 1.0 / 60.0;
-            double spent = seconds(last);
-            if (spent < minFrame) {
-                SDL_Delay(static_cast<Uint32>((minFrame - spent) * 1000.0));
-                spent = seconds(last);
-            }
+            dt = seconds(last);
             last = SDL_GetPerformanceCounter();
-            dt = spent;
         }
         if (observer) observer->frameStarting();
         engine.runFrame(dt);
         if (observer) observer->frameRan(engine, *backend);
+        // A drawn frame waits for its slot and is shown then, as vsync would, so frames show at
+        // an even pace however long each took to draw. SDL_Delay sleeps whole milliseconds,
+        // too coarse for a 16.7 ms frame.
+        double waited = 0;
+        if (!options.headless) {
+            const Uint64 ready = SDL_GetPerformanceCounter();
+            const double wait =
+                pacer.waitBefore(double(ready) / double(SDL_GetPerformanceFrequency()));
+            if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+            waited = seconds(ready);
+        }
         backend->present();
+        if (observer) observer->framePresented(waited);
         ranSeconds += dt;
         if (over()) engine.device().quit();
     };

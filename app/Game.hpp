@@ -25,6 +25,9 @@ class FrameObserver {
     virtual void frameStarting() = 0;
     // Right after the step, before the frame is presented (headless, nothing is drawn yet).
     virtual void frameRan(platform::Engine& engine, platform::SdlBackend& backend) = 0;
+    // Right after the frame is shown (windowed; headless nothing is shown), `waitedSeconds`
+    // after it was ready: the wait for its turn on the screen.
+    virtual void framePresented(double waitedSeconds) { (void)waitedSeconds; }
 };
 
 // Runs the game as the options say: windowed or headless, under a script or not. Returns the

@@ -74,6 +74,12 @@ std::unique_ptr<SdlBackend> SdlBackend::create(Engine& engine, BackendOptions op
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                                  (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
         if (backend->window_) {
+            // On X11 the software renderer's picture goes to the window as it is (shared
+            // memory), not through a second renderer on GL, which without a graphics driver is
+            // software too and costs a copy and a draw of the whole window per frame.
+            if (const char* driver = SDL_GetCurrentVideoDriver();
+                driver && driver == std::string_view("x11"))
+                SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
             if (!options.softwareRenderer)
                 sdl = SDL_CreateRenderer(backend->window_, -1,
                                          SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
