@@ -3,11 +3,13 @@
 // frame drawn on the software renderer, and reports logic and draw per frame, the frames that
 // enter a scene, start-up to the first frame and to the first drawn frame, and peak memory.
 //
-//   frame_harness [--json FILE] [--floor-frames N]
+//   frame_harness [--json FILE] [--floor-frames N] [--no-window]
 //
 // Prints a table and writes every figure as JSON to FILE (scripts/perf turns it into
 // docs/PERFORMANCE.md). Workloads share one fresh data folder and run in order, so every run
-// after the first is a second start.
+// after the first is a second start. Then, unless --no-window, each scene's workload plays
+// again in a real window on the X display of $DISPLAY (SDL's software renderer, in real time),
+// at the game's own window size and at 1920 x 1080.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -51,20 +53,29 @@ struct Workload {
     const char* start;
     // In bench/workloads, or relative to the source folder.
     const char* script;
+    // Also played in a window (each scene once; the menu's first start is headless only).
+    bool windowed;
 };
 
 // In order: the first run makes the data folder, so the second menu run is a second start.
 // The loading run goes on into the spa and the makeover run into the dress-up scene, so those
 // scenes' entry frames are measured.
 constexpr Workload workloads[] = {
-    {"menu, first start", "1. Main Menu Scene", "", "bench/workloads/menu.script"},
-    {"menu", "1. Main Menu Scene", "", "bench/workloads/menu.script"},
-    {"loading screen", "LoadingScene", "", "bench/workloads/loading.script"},
-    {"spa", "2. Spa Scene", "2. Spa Scene", "bench/workloads/spa.script"},
-    {"makeover", "3. Makeover Scene", "3. Makeover Scene", "bench/workloads/makeover.script"},
-    {"dress-up", "4. DressUp Scene", "4. DressUp Scene", "bench/workloads/dressup.script"},
-    {"spa play-through", "", "2. Spa Scene", "scripts/spa.script"},
+    {"menu, first start", "1. Main Menu Scene", "", "bench/workloads/menu.script", false},
+    {"menu", "1. Main Menu Scene", "", "bench/workloads/menu.script", true},
+    {"loading screen", "LoadingScene", "", "bench/workloads/loading.script", true},
+    {"spa", "2. Spa Scene", "2. Spa Scene", "bench/workloads/spa.script", true},
+    {"makeover", "3. Makeover Scene", "3. Makeover Scene", "bench/workloads/makeover.script", true},
+    {"dress-up", "4. DressUp Scene", "4. DressUp Scene", "bench/workloads/dressup.script", true},
+    {"spa play-through", "", "2. Spa Scene", "scripts/spa.script", false},
 };
+
+// The window sizes of the windowed runs: the game's own (no --window-size) and full HD.
+struct WindowSize {
+    const char* name;
+    int width, height;  // 0 for the game's own size
+};
+constexpr WindowSize windowSizes[] = {{"default", 0, 0}, {"1920x1080", 1920, 1080}};
 
 double msBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
@@ -74,12 +85,15 @@ double msBetween(Clock::time_point from, Clock::time_point to) {
 // to standard output, which the child reads here. `say measure` starts the measured frames;
 // `say pause` ends them and stops drawing (the way on to the next scene goes fast), until the
 // next `say measure`. The first frame and every frame that enters a scene are always drawn.
-// Frames of the play-through are never drawn.
+// Frames of the play-through are never drawn. Windowed, the game draws and paces every frame
+// itself: each measured frame's time from its start to its present (step, draw and present,
+// the wait for its turn apart) and the time between its present and the one before.
 class FrameTimer final : public app::FrameObserver {
   public:
-    FrameTimer(Clock::time_point spawned, std::string scene)
+    FrameTimer(Clock::time_point spawned, std::string scene, bool windowed)
         : spawned_(spawned),
           scene_(std::move(scene)),
+          windowed_(windowed),
           paused_(scene_.empty()),
           stdout_(std::cout.rdbuf(said_.rdbuf())) {}
     ~FrameTimer() override { std::cout.rdbuf(stdout_); }
@@ -96,6 +110,15 @@ class FrameTimer final : public app::FrameObserver {
         const double logic = msBetween(start_, ran);
         const std::string& scene = engine.scenes().activeSceneName();
         const bool entered = frames_ > 0 && scene != lastScene_;
+        if (windowed_) {
+            if (frames_ == 0) noteOutput(backend);
+            // Counted once the frame is shown.
+            countShown_ = measuring_ && !entered && scene == scene_;
+            ran_ = ran;
+            lastScene_ = scene;
+            ++frames_;
+            return;
+        }
         const bool drawn = !scene_.empty() && (frames_ == 0 || entered || !paused_);
         double draw = 0;
         if (drawn) {
@@ -124,17 +147,42 @@ class FrameTimer final : public app::FrameObserver {
         lastFrame_ = Clock::now();
     }
 
+    void framePresented(double waitedSeconds) override {
+        if (!windowed_) return;
+        const auto shown = Clock::now();
+        if (countShown_ && frames_ > 1) {
+            const double waited = waitedSeconds * 1000;
+            work_.push_back(msBetween(start_, shown) - waited);
+            presents_.push_back(msBetween(ran_, shown) - waited);
+            intervals_.push_back(msBetween(lastShown_, shown));
+        }
+        lastShown_ = lastFrame_ = shown;
+    }
+
     json result(int status) {
         result_["status"] = status;
         result_["frames"] = frames_;
         result_["logicMs"] = logic_;
         result_["drawMs"] = draws_;
+        result_["frameMs"] = work_;
+        result_["intervalMs"] = intervals_;
+        result_["presentMs"] = presents_;
         result_["lastFrameMs"] = msBetween(spawned_, lastFrame_);
         if (!result_.contains("entries")) result_["entries"] = json::array();
         return result_;
     }
 
   private:
+    // Which of SDL's renderers draws the window, at what size: the run's figures are only the
+    // software renderer's at the size asked for if that is what it got.
+    void noteOutput(platform::SdlBackend& backend) {
+        SDL_RendererInfo info{};
+        int w = 0, h = 0;
+        SDL_Renderer* sdl = backend.renderer().sdl();
+        if (SDL_GetRendererInfo(sdl, &info) == 0) result_["renderer"] = info.name;
+        if (SDL_GetRendererOutputSize(sdl, &w, &h) == 0) result_["output"] = {w, h};
+    }
+
     void readSaid() {
         const std::string text = said_.str();
         for (std::size_t end; (end = text.find('\n', read_)) != std::string::npos;
@@ -147,28 +195,34 @@ class FrameTimer final : public app::FrameObserver {
         }
     }
 
-    Clock::time_point spawned_, start_, lastFrame_;
+    Clock::time_point spawned_, start_, ran_, lastFrame_, lastShown_;
     std::string scene_;
+    bool windowed_;
     std::ostringstream said_;
     std::size_t read_ = 0;
-    bool measuring_ = false, paused_, drewLast_ = false;
+    bool measuring_ = false, paused_, drewLast_ = false, countShown_ = false;
     std::streambuf* stdout_;
     std::string lastScene_;
     long frames_ = 0;
     double worst_ = 0;
-    std::vector<double> logic_, draws_;
+    std::vector<double> logic_, draws_, work_, intervals_, presents_;
     json result_ = json::object();
 };
 
 int runChild(const Workload& w, const fs::path& script, const fs::path& dataDir,
-             Clock::time_point spawned, const fs::path& out) {
+             Clock::time_point spawned, const fs::path& out, const WindowSize* window) {
     app::Options options;
-    options.headless = true;
+    options.headless = window == nullptr;
     options.dataDir = dataDir;
     options.online = true;
     options.script = script;
     if (*w.start) options.scene = w.start;
-    FrameTimer timer(spawned, w.scene);
+    if (window) {
+        // SDL's software renderer, as on a machine without a graphics driver.
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+        if (window->width > 0) options.windowSize = {{window->width, window->height}};
+    }
+    FrameTimer timer(spawned, w.scene, window != nullptr);
     const int status = app::runGame(options, &timer);
     std::ofstream(out) << timer.result(status).dump() << '\n';
     return status;
@@ -242,8 +296,86 @@ std::string cell(const json& s, const char* key, double floor) {
     return text;
 }
 
+// Windowed, a workload plays until its measured part ends: what follows its first `say pause`
+// after a `say measure` only leads on to the next scene, which would take real time.
+std::string measuredPart(const fs::path& script) {
+    std::ifstream in(script);
+    std::string text, line;
+    bool measured = false;
+    while (std::getline(in, line)) {
+        if (line == "say measure")
+            measured = true;
+        else if (measured && line == "say pause")
+            break;
+        text += line + '\n';
+    }
+    return text;
+}
+
+// Each scene's workload in a real window on SDL's software renderer, at every size of
+// windowSizes, in real time: the frames per second shown over the measured part and the time of
+// each of its frames. Nothing when a run fails; {"why": ...} when no window can be opened.
+std::optional<json> runWindowed(const fs::path& self, const fs::path& source,
+                                const fs::path& work) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) return json{{"why", "no X server"}};
+    json rows = json::array();
+    std::printf(
+        "\nwindowed, software renderer, X display %s\n%-10s %-18s %10s %8s %16s %16s "
+        "%16s %16s\n",
+        display, "window", "scene", "output", "fps", "frame median", "frame p99", "frame max",
+        "between p99");
+    for (const WindowSize& size : windowSizes) {
+        for (std::size_t i = 0; i < std::size(workloads); ++i) {
+            const Workload& w = workloads[i];
+            if (!w.windowed) continue;
+            const std::string tag = "window-" + std::string(size.name) + "-" + std::to_string(i);
+            const fs::path script = work / (tag + ".script");
+            std::ofstream(script) << measuredPart(source / w.script);
+            const auto child = spawnChild({self.string(), "--child", std::to_string(i), "--window",
+                                           size.name, "--script", script.string(), "--data-dir",
+                                           (work / "data").string(), "--source", source.string()},
+                                          work / (tag + ".json"), work / (tag + ".log"));
+            if (!child) return std::nullopt;
+            const json& r = child->result;
+            // The game refuses a window where it reaches no display, before any frame.
+            if (r["status"] == app::badCommandLineStatus && r["frames"] == 0)
+                return json{{"why", "no X server"}};
+            if (r["status"] != 0 || r["frameMs"].empty() || r.value("renderer", "") != "software") {
+                std::fprintf(stderr,
+                             "frame_harness: windowed workload \"%s\" (%s) ended with status %d, "
+                             "%zu measured frames on renderer \"%s\"; see %s\n",
+                             w.name, size.name, r["status"].get<int>(), r["frameMs"].size(),
+                             r.value("renderer", "").c_str(), (work / (tag + ".log")).c_str());
+                return std::nullopt;
+            }
+            const auto intervals = r["intervalMs"].get<std::vector<double>>();
+            double shownMs = 0;
+            for (double ms : intervals) shownMs += ms;
+            json row = {{"name", w.name},
+                        {"scene", w.scene},
+                        {"window", size.name},
+                        {"output", r["output"]},
+                        {"fps", double(intervals.size()) * 1000 / shownMs},
+                        {"seconds", shownMs / 1000},
+                        {"frame", stats(r["frameMs"].get<std::vector<double>>())},
+                        {"between", stats(intervals)},
+                        {"present", stats(r["presentMs"].get<std::vector<double>>())}};
+            const std::string output = std::to_string(r["output"][0].get<int>()) + "x" +
+                                       std::to_string(r["output"][1].get<int>());
+            std::printf("%-10s %-18s %10s %8.1f %16s %16s %16s %16s\n", size.name, w.name,
+                        output.c_str(), row["fps"].get<double>(),
+                        cell(row["frame"], "median", 0).c_str(),
+                        cell(row["frame"], "p99", 0).c_str(), cell(row["frame"], "max", 0).c_str(),
+                        cell(row["between"], "p99", 0).c_str());
+            rows.push_back(row);
+        }
+    }
+    return json{{"display", display}, {"runs", rows}};
+}
+
 int runParent(const fs::path& self, const fs::path& source, const std::optional<fs::path>& jsonOut,
-              int floorFrames) {
+              int floorFrames, bool windowed) {
     const fs::path work =
         fs::temp_directory_path() / ("glow-frame-harness-" + std::to_string(getpid()));
     fs::remove_all(work);
@@ -340,6 +472,13 @@ int runParent(const fs::path& self, const fs::path& source, const std::optional<
                 floorRss / 1024);
     report["workloads"] = rows;
     report["entries"] = entries;
+    if (windowed) {
+        const auto runs = runWindowed(self, source, work);
+        if (!runs) return 1;
+        report["windowed"] = *runs;
+        if (runs->contains("why"))
+            std::printf("windowed: not measured (%s)\n", (*runs)["why"].get<std::string>().c_str());
+    }
     if (jsonOut) std::ofstream(*jsonOut) << report.dump(1) << '\n';
     fs::remove_all(work);
     return 0;
@@ -351,11 +490,18 @@ int main(int argc, char** argv) {
     const auto started = Clock::now();
     std::optional<std::size_t> child;
     std::optional<fs::path> jsonOut, dataDir, out;
+    std::optional<fs::path> script;
+    const WindowSize* window = nullptr;
     fs::path source = GLOW_SOURCE_DIR;
     Clock::time_point spawned = started;
     int floorFrames = 300;
+    bool windowed = true;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--no-window") {
+            windowed = false;
+            continue;
+        }
         if (i + 1 >= argc) {
             std::fprintf(stderr, "frame_harness: %s needs a value\n", arg.c_str());
             return 2;
@@ -373,6 +519,17 @@ int main(int argc, char** argv) {
             dataDir = value;
         } else if (arg == "--out") {
             out = value;
+        } else if (arg == "--script") {
+            script = value;
+        } else if (arg == "--window") {
+            const auto* found =
+                std::find_if(std::begin(windowSizes), std::end(windowSizes),
+                             [&value](const WindowSize& s) { return value == s.name; });
+            if (found == std::end(windowSizes)) {
+                std::fprintf(stderr, "frame_harness: unknown window size %s\n", value.c_str());
+                return 2;
+            }
+            window = found;
         } else if (arg == "--spawned-at") {
             spawned = Clock::time_point(std::chrono::nanoseconds(std::stoll(value)));
         } else {
@@ -385,11 +542,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "frame_harness: --child needs a workload, --data-dir and --out\n");
             return 2;
         }
-        return runChild(workloads[*child], source / workloads[*child].script, *dataDir, spawned,
-                        *out);
+        return runChild(workloads[*child], script.value_or(source / workloads[*child].script),
+                        *dataDir, spawned, *out, window);
     }
     char* base = SDL_GetBasePath();
     const fs::path self = fs::path(base ? base : "./") / "frame_harness";
     SDL_free(base);
-    return runParent(self, source, jsonOut, floorFrames);
+    return runParent(self, source, jsonOut, floorFrames, windowed);
 }
