@@ -24,7 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::array<char, 8> magic = {'G', 'L', 'O', 'W', 'R', 'A', 'S', '1'};
+// The last character is the format's revision: files of another are made again, never misread
+// (2: the part that shows, and where it sits in the whole; 3: the checksum in four lanes).
+constexpr std::array<char, 8> magic = {'G', 'L', 'O', 'W', 'R', 'A', 'S', '3'};
 constexpr std::string_view rasterSuffix = ".argb";
 constexpr std::string_view indexName = "scenes.txt";
 // An index larger than this is not ours to read.
@@ -32,11 +34,30 @@ constexpr std::uintmax_t maxIndexBytes = 1 << 20;
 
 struct Header {
     std::array<char, 8> magic{};
-    std::uint32_t width = 0, height = 0;
+    std::uint32_t width = 0, height = 0;  // as asked for
     std::uint64_t art = 0;
     std::uint32_t tint = 0, reserved = 0;
-    std::uint64_t pixels = 0;
+    std::uint64_t pixels = 0;  // checksum of the part's rows
+    // The whole as made (the rasteriser keeps the art's proportions within the size asked for)
+    // and the part of it kept.
+    std::uint32_t wholeWidth = 0, wholeHeight = 0;
+    std::uint32_t partX = 0, partY = 0, partWidth = 0, partHeight = 0;
 };
+
+SDL_Surface* newRaster(int width, int height) {
+    return SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+}
+
+// Copies a block of `width` x `rows` pixels between ARGB surfaces of any pitch.
+void copyRows(const SDL_Surface& from, int fromX, int fromY, SDL_Surface& to, int toX, int toY,
+              int width, int rows) {
+    for (int y = 0; y < rows; ++y)
+        std::memcpy(static_cast<std::uint8_t*>(to.pixels) + std::ptrdiff_t(toY + y) * to.pitch +
+                        std::ptrdiff_t(toX) * 4,
+                    static_cast<const std::uint8_t*>(from.pixels) +
+                        std::ptrdiff_t(fromY + y) * from.pitch + std::ptrdiff_t(fromX) * 4,
+                    std::size_t(width) * 4);
+}
 
 std::uint32_t packedTint(const Color& c) {
     auto byte = [](float v) {
@@ -45,23 +66,37 @@ std::uint32_t packedTint(const Color& c) {
     return byte(c.r) << 24 | byte(c.g) << 16 | byte(c.b) << 8 | byte(c.a);
 }
 
-// A checksum of the pixel rows, a word at a time, so a damaged file is caught without costing
-// what a raster costs.
+// A checksum of the pixel rows, so a damaged file is caught without costing what a raster
+// costs: four words at a time in four lanes, since one chain of multiplies would wait on itself.
 std::uint64_t checksum(const SDL_Surface& s) {
-    std::uint64_t h = 0x9e3779b97f4a7c15ull;
+    const auto mix = [](std::uint64_t h, std::uint64_t word) {
+        h = (h ^ word) * 0x100000001b3ull;
+        return h ^ (h >> 29);
+    };
+    const auto word = [](const std::uint8_t* at) {
+        std::uint64_t w;
+        std::memcpy(&w, at, 8);
+        return w;
+    };
+    std::uint64_t a = 0x9e3779b97f4a7c15ull, b = 0xc2b2ae3d27d4eb4full, c = 0x165667b19e3779f9ull,
+                  d = 0x27d4eb2f165667c5ull;
+    const std::size_t bytes = std::size_t(s.w) * 4;
     for (int y = 0; y < s.h; ++y) {
         const auto* row = static_cast<const std::uint8_t*>(s.pixels) + std::ptrdiff_t(y) * s.pitch;
-        const std::size_t bytes = std::size_t(s.w) * 4;
         std::size_t i = 0;
-        for (; i + 8 <= bytes; i += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, row + i, 8);
-            h = (h ^ word) * 0x100000001b3ull;
-            h ^= h >> 29;
+        for (; i + 32 <= bytes; i += 32) {
+            a = mix(a, word(row + i));
+            b = mix(b, word(row + i + 8));
+            c = mix(c, word(row + i + 16));
+            d = mix(d, word(row + i + 24));
         }
-        for (; i < bytes; ++i) h = (h ^ row[i]) * 0x100000001b3ull;
+        for (; i + 4 <= bytes; i += 4) {
+            std::uint32_t pixel;
+            std::memcpy(&pixel, row + i, 4);
+            a = mix(a, pixel);
+        }
     }
-    return h;
+    return mix(mix(mix(a, b), c), d);
 }
 
 // Rasters made by other games sharing the folder, or left by a crash, go after this long.
@@ -72,6 +107,54 @@ bool isTemporary(const fs::path& file) {
 }
 
 }  // namespace
+
+bool ShownRaster::whole() const noexcept {
+    return part && x == 0 && y == 0 && part->w == width && part->h == height;
+}
+
+ShownRaster shownPart(SDL_Surface* whole) {
+    if (!whole) return {};
+    ShownRaster r{whole, 0, 0, whole->w, whole->h};
+    if (whole->format->format != SDL_PIXELFORMAT_ARGB8888) return r;
+    int x0 = whole->w, y0 = whole->h, x1 = -1, y1 = -1;
+    for (int y = 0; y < whole->h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(
+            static_cast<const std::uint8_t*>(whole->pixels) + std::ptrdiff_t(y) * whole->pitch);
+        int first = 0;
+        while (first < whole->w && row[first] == 0) ++first;
+        if (first == whole->w) continue;
+        int last = whole->w - 1;
+        while (row[last] == 0) --last;
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last);
+        if (y1 < 0) y0 = y;
+        y1 = y;
+    }
+    if (y1 < 0) x0 = y0 = x1 = y1 = 0;  // nothing shows: one clear pixel stands for it
+    x0 = std::max(0, x0 - 1);
+    y0 = std::max(0, y0 - 1);
+    x1 = std::min(whole->w - 1, x1 + 1);
+    y1 = std::min(whole->h - 1, y1 + 1);
+    const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+    // Under a quarter saved is not worth a second copy of the pixels.
+    if (std::int64_t(w) * h * 4 > std::int64_t(whole->w) * whole->h * 3) return r;
+    SDL_Surface* part = newRaster(w, h);
+    if (!part) return r;
+    copyRows(*whole, x0, y0, *part, 0, 0, w, h);
+    SDL_FreeSurface(whole);
+    return {part, x0, y0, r.width, r.height};
+}
+
+SDL_Surface* wholeRaster(ShownRaster raster) {
+    if (!raster.part || raster.whole()) return raster.part;
+    SDL_Surface* whole = newRaster(raster.width, raster.height);
+    if (whole) {
+        // New surfaces are all zero: clear, as the pixels outside the part were.
+        copyRows(*raster.part, 0, 0, *whole, raster.x, raster.y, raster.part->w, raster.part->h);
+    }
+    SDL_FreeSurface(raster.part);
+    return whole;
+}
 
 struct RasterCache::Worker {
     struct Job {
@@ -95,10 +178,10 @@ struct RasterCache::Worker {
             jobs.pop_front();
             ++busy;
             lock.unlock();
-            SDL_Surface* surface = cache.raster(*job.art, job.width, job.height);
+            const ShownRaster raster = cache.shown(*job.art, job.width, job.height);
             lock.lock();
             --busy;
-            if (surface) made.push_back({std::move(job.art), job.height, surface});
+            if (raster.part) made.push_back({std::move(job.art), job.height, raster});
             if (jobs.empty() && busy == 0) idle.notify_all();
         }
     }
@@ -132,7 +215,7 @@ RasterCache::~RasterCache() {
         }
         worker_->wake.notify_one();
         worker_->thread.join();
-        for (const Made& m : worker_->made) SDL_FreeSurface(m.surface);
+        for (const Made& m : worker_->made) SDL_FreeSurface(m.raster.part);
     }
     saveIndex();
 }
@@ -183,48 +266,65 @@ fs::path RasterCache::fileFor(const SpriteData& art, int width, int height) cons
     return folder_ / (std::string(name) + std::string(rasterSuffix));
 }
 
-SDL_Surface* RasterCache::raster(const SpriteData& art, int width, int height) {
-    if (folder_.empty()) return art.rasterize(width, height);
+ShownRaster RasterCache::shown(const SpriteData& art, int width, int height) {
+    if (folder_.empty()) return shownPart(art.rasterize(width, height));
     const fs::path file = fileFor(art, width, height);
-    if (SDL_Surface* kept = read(file, art, width, height)) return kept;
-    SDL_Surface* made = art.rasterize(width, height);
-    if (made) write(file, art, *made);
+    if (const ShownRaster kept = read(file, art, width, height); kept.part) return kept;
+    const ShownRaster made = shownPart(art.rasterize(width, height));
+    if (made.part) write(file, art, width, height, made);
     return made;
 }
 
-SDL_Surface* RasterCache::read(const fs::path& file, const SpriteData& art, int width,
-                               int height) const {
+SDL_Surface* RasterCache::raster(const SpriteData& art, int width, int height) {
+    return wholeRaster(shown(art, width, height));
+}
+
+ShownRaster RasterCache::read(const fs::path& file, const SpriteData& art, int width,
+                              int height) const {
     std::error_code ec;
-    const std::uintmax_t pixelBytes = std::uintmax_t(width) * std::uintmax_t(height) * 4;
-    if (fs::file_size(file, ec) != sizeof(Header) + pixelBytes || ec) return nullptr;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (ec || size < sizeof(Header)) return {};
     std::ifstream in(file, std::ios::binary);
     Header h;
     if (!in.read(reinterpret_cast<char*>(&h), sizeof h) || h.magic != magic ||
         h.width != std::uint32_t(width) || h.height != std::uint32_t(height) ||
-        h.art != art.contentHash || h.tint != packedTint(art.source.tint))
-        return nullptr;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!s) return nullptr;
+        h.art != art.contentHash || h.tint != packedTint(art.source.tint) ||
+        h.wholeWidth > std::uint32_t(SpriteData::maxSvgSide) ||
+        h.wholeHeight > std::uint32_t(SpriteData::maxSvgSide) || h.partWidth < 1 ||
+        h.partHeight < 1 || h.partX > h.wholeWidth || h.partWidth > h.wholeWidth - h.partX ||
+        h.partY > h.wholeHeight || h.partHeight > h.wholeHeight - h.partY ||
+        size != sizeof h + std::uintmax_t(h.partWidth) * h.partHeight * 4)
+        return {};
+    SDL_Surface* s = newRaster(int(h.partWidth), int(h.partHeight));
+    if (!s) return {};
     bool ok = true;
-    for (int y = 0; y < height && ok; ++y)
+    for (int y = 0; y < s->h && ok; ++y)
         ok = bool(in.read(static_cast<char*>(s->pixels) + std::ptrdiff_t(y) * s->pitch,
-                          std::streamsize(width) * 4));
+                          std::streamsize(s->w) * 4));
     if (!ok || checksum(*s) != h.pixels) {
         SDL_FreeSurface(s);
-        return nullptr;
+        return {};
     }
-    return s;
+    return {s, int(h.partX), int(h.partY), int(h.wholeWidth), int(h.wholeHeight)};
 }
 
-void RasterCache::write(const fs::path& file, const SpriteData& art, const SDL_Surface& s) {
+void RasterCache::write(const fs::path& file, const SpriteData& art, int width, int height,
+                        const ShownRaster& r) {
+    const SDL_Surface& s = *r.part;
     if (s.format->format != SDL_PIXELFORMAT_ARGB8888) return;
     Header h;
     h.magic = magic;
-    h.width = std::uint32_t(s.w);
-    h.height = std::uint32_t(s.h);
+    h.width = std::uint32_t(width);
+    h.height = std::uint32_t(height);
+    h.wholeWidth = std::uint32_t(r.width);
+    h.wholeHeight = std::uint32_t(r.height);
     h.art = art.contentHash;
     h.tint = packedTint(art.source.tint);
     h.pixels = checksum(s);
+    h.partX = std::uint32_t(r.x);
+    h.partY = std::uint32_t(r.y);
+    h.partWidth = std::uint32_t(s.w);
+    h.partHeight = std::uint32_t(s.h);
     const auto rows = [&](std::ostream& out) {
         out.write(reinterpret_cast<const char*>(&h), sizeof h);
         for (int y = 0; y < s.h; ++y)

@@ -16,8 +16,26 @@ namespace platform {
 
 struct SpriteData;
 
+// A raster kept by the part of it that shows: every pixel outside `part` is clear (all zero), so
+// the part copied where the whole would have gone draws the same picture. Layered art (a face's
+// lips, shades and lenses on the full canvas of the girl) keeps a small part of a large raster.
+struct ShownRaster {
+    SDL_Surface* part = nullptr;  // null when the art cannot be rasterised; the caller frees it
+    int x = 0, y = 0;             // where the part sits in the whole
+    int width = 0, height = 0;    // the whole raster
+
+    [[nodiscard]] bool whole() const noexcept;
+};
+
+// The part of `whole` (freed here) that shows, with a clear pixel kept around it so a scaled
+// copy blends its edges as the whole would; art that shows over most of its raster stays whole.
+[[nodiscard]] ShownRaster shownPart(SDL_Surface* whole);
+// The whole raster of `raster` (whose part is freed here): the part on clear pixels.
+[[nodiscard]] SDL_Surface* wholeRaster(ShownRaster raster);
+
 // Rasters of vector art kept on disk between runs (the data folder's `cache/rasters/`), one file
-// per art text, tint and size, so a second start rasterises nothing it drew before. A file is read
+// per art text, tint and size (the part that shows and where it sits), so a second start
+// rasterises nothing it drew before. A file is read
 // only when its header names exactly the raster asked for and its pixels match their checksum;
 // anything else (broken, foreign, from another build) is made again and rewritten. Files are
 // written under a temporary name and renamed, and the oldest go once the folder passes
@@ -45,8 +63,10 @@ class RasterCache {
     RasterCache(const RasterCache&) = delete;
     RasterCache& operator=(const RasterCache&) = delete;
 
-    // A `width` x `height` raster of vector art, read from disk or rasterised (and then kept);
-    // null when the art cannot be rasterised. The caller frees it.
+    // The part that shows of a `width` x `height` raster of vector art, read from disk or
+    // rasterised (and then kept); no part when the art cannot be rasterised.
+    [[nodiscard]] ShownRaster shown(const SpriteData& art, int width, int height);
+    // The same raster whole; null when the art cannot be rasterised. The caller frees it.
     [[nodiscard]] SDL_Surface* raster(const SpriteData& art, int width, int height);
 
     // Rasters made ahead are made one at a time on a worker thread, in the order asked, and taken
@@ -54,7 +74,7 @@ class RasterCache {
     struct Made {
         std::shared_ptr<const SpriteData> art;
         int height = 0;
-        SDL_Surface* surface = nullptr;
+        ShownRaster raster;
     };
     void makeAhead(std::shared_ptr<const SpriteData> art, int width, int height);
     [[nodiscard]] std::vector<Made> takeMade();
@@ -74,9 +94,10 @@ class RasterCache {
 
   private:
     [[nodiscard]] std::filesystem::path fileFor(const SpriteData& art, int width, int height) const;
-    SDL_Surface* read(const std::filesystem::path& file, const SpriteData& art, int width,
-                      int height) const;
-    void write(const std::filesystem::path& file, const SpriteData& art, const SDL_Surface& s);
+    ShownRaster read(const std::filesystem::path& file, const SpriteData& art, int width,
+                     int height) const;
+    void write(const std::filesystem::path& file, const SpriteData& art, int width, int height,
+               const ShownRaster& r);
     void loadIndex();
 
     struct Worker;
