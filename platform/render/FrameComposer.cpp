@@ -1,6 +1,7 @@
 #include "platform/render/FrameComposer.hpp"
 
 #include <SDL_events.h>
+#include <SDL_surface.h>
 
 #include "platform/render/TurnedPicture.hpp"
 
@@ -70,6 +71,37 @@ bool loose(const DrawCommand& c) {
     return true;
 }
 
+// Art rasterised at a size between whole pixels has a soft last column or row: a texture
+// opaque but for up to `maxRim` pixels at its sides carries as its user data one of these
+// marks, its index the four rims' widths (two bits each: left, top, right, bottom).
+constexpr int maxRim = 3;
+char opaqueMarks[256];
+
+// The part of `texture` every pixel of which is opaque (empty: none known).
+SDL_Rect solidPart(SDL_Texture* texture) {
+    const auto* mark = static_cast<const char*>(SDL_GetTextureUserData(texture));
+    if (mark < opaqueMarks || mark >= opaqueMarks + sizeof opaqueMarks) return {};
+    const int rims = int(mark - opaqueMarks);
+    const int l = rims & 3, t = rims >> 2 & 3, r = rims >> 4 & 3, b = rims >> 6 & 3;
+    int w = 0, h = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+    return {l, t, w - l - r, h - t - b};
+}
+
+// Whether all of `texture` is opaque (derived pictures keep that mark).
+bool wholeOpaque(SDL_Texture* texture) {
+    return SDL_GetTextureUserData(texture) == opaqueMarks;
+}
+
+// The whole pixels inside a float rectangle.
+SDL_Rect inner(const SDL_FRect& r) {
+    const int x0 = int(std::ceil(r.x)), y0 = int(std::ceil(r.y));
+    return {x0, y0, int(std::floor(r.x + r.w)) - x0, int(std::floor(r.y + r.h)) - y0};
+}
+
+// Opaque draws kept per redrawn area to hide what lies under them.
+constexpr std::size_t maxCovers = 8;
+
 // Redrawn pieces of the frame kept apart; more are merged into one box.
 constexpr std::size_t maxAreas = 4;
 constexpr std::size_t maxPieces = 64;
@@ -78,6 +110,50 @@ constexpr std::size_t maxPieces = 64;
 constexpr std::size_t lookAhead = 16;
 
 }  // namespace
+
+void noteOpaque(SDL_Texture* texture, const SDL_Surface* pixels) {
+    auto* surface = const_cast<SDL_Surface*>(pixels);
+    Uint8 alphaMod = 0;
+    if (!texture || !surface || SDL_HasColorKey(surface) ||
+        SDL_GetSurfaceAlphaMod(surface, &alphaMod) != 0 || alphaMod != 255)
+        return;
+    const SDL_PixelFormat* f = surface->format;
+    const int w = surface->w, h = surface->h;
+    if (f->Amask == 0) {
+        SDL_SetTextureUserData(texture, opaqueMarks);
+        return;
+    }
+    if (f->BytesPerPixel != 4 || w <= 2 * maxRim || h <= 2 * maxRim) return;
+    // Every clear or soft pixel must lie in a rim; each is cut off by its column's rim, or its
+    // row's, whichever the two ways to choose leave more.
+    int byColumn[4] = {}, byRow[4] = {};  // left, top, right, bottom
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(
+            static_cast<const std::uint8_t*>(surface->pixels) + std::ptrdiff_t(y) * surface->pitch);
+        const bool rowRim = y < maxRim || y >= h - maxRim;
+        for (int x = 0; x < w; ++x) {
+            if ((row[x] & f->Amask) == f->Amask) continue;
+            const bool columnRim = x < maxRim || x >= w - maxRim;
+            if (!columnRim && !rowRim) return;
+            const auto cut = [x, y, w, h](int* rims, bool column) {
+                if (column)
+                    x < maxRim ? rims[0] = std::max(rims[0], x + 1)
+                               : rims[2] = std::max(rims[2], w - x);
+                else
+                    y < maxRim ? rims[1] = std::max(rims[1], y + 1)
+                               : rims[3] = std::max(rims[3], h - y);
+            };
+            cut(byColumn, columnRim);
+            cut(byRow, !rowRim);
+        }
+    }
+    const auto left = [w, h](const int* rims) {
+        return (long long)(w - rims[0] - rims[2]) * (h - rims[1] - rims[3]);
+    };
+    const int* rims = left(byColumn) >= left(byRow) ? byColumn : byRow;
+    SDL_SetTextureUserData(texture,
+                           opaqueMarks + (rims[0] | rims[1] << 2 | rims[2] << 4 | rims[3] << 6));
+}
 
 void DrawList::clear(int width, int height, bool snap) {
     snap_ = snap;
@@ -192,6 +268,48 @@ bool DrawList::opaqueBase() const {
            c.dst.x + c.dst.w >= float(width_) && c.dst.y + c.dst.h >= float(height_);
 }
 
+SDL_Rect DrawList::cover(const DrawCommand& c) const {
+    SDL_Rect r{};
+    SDL_BlendMode blend{};
+    if (c.kind == DrawCommand::Kind::Fill) {
+        if (c.blend != SDL_BLENDMODE_NONE && c.color.a != 255) return {};
+        r = inner(c.dst);
+    } else if (snap_ && c.kind == DrawCommand::Kind::Copy && !loose(c) &&
+               sameColor(c.color, {255, 255, 255, 255}) &&
+               SDL_GetTextureBlendMode(c.texture, &blend) == 0 && blend == SDL_BLENDMODE_BLEND) {
+        // A plain copy at whole pixels: its solid part lands where it lies in the source.
+        const SDL_Rect part = meet(solidPart(c.texture), c.src);
+        if (empty(part)) return {};
+        r = {int(c.dst.x) + part.x - c.src.x, int(c.dst.y) + part.y - c.src.y, part.w, part.h};
+    } else {
+        return {};
+    }
+    return meet(c.clipped ? meet(r, c.clip) : r, {0, 0, width_, height_});
+}
+
+bool DrawList::plain(const DrawCommand& c, const SDL_Rect& clip) const {
+    if (c.kind != DrawCommand::Kind::Copy) return false;
+    const SDL_Rect solid = cover(c);
+    const SDL_Rect drawn = meet({int(c.dst.x), int(c.dst.y), c.src.w, c.src.h}, clip);
+    return !empty(solid) && inside(drawn, solid);
+}
+
+std::vector<bool> DrawList::hiddenIn(const SDL_Rect& region) const {
+    std::vector<bool> hidden(commands_.size());
+    if (!opaqueBase()) return hidden;
+    // From the top down: each draw against the opaque ones drawn after it.
+    std::vector<SDL_Rect> covers;
+    for (std::size_t i = commands_.size(); i-- > 0;) {
+        const SDL_Rect shown = meet(commands_[i].bounds, region);
+        if (empty(shown)) continue;
+        hidden[i] = std::any_of(covers.begin(), covers.end(),
+                                [&shown](const SDL_Rect& r) { return inside(shown, r); });
+        if (hidden[i] || covers.size() >= maxCovers) continue;
+        if (const SDL_Rect r = meet(cover(commands_[i]), region); !empty(r)) covers.push_back(r);
+    }
+    return hidden;
+}
+
 std::vector<SDL_Rect> DrawList::changedSince(const DrawList& before) const {
     // Draws matched in order leave every pixel only they touch as it was; what is left over
     // (added, gone, changed or moved in order) is redrawn where it was and where it is.
@@ -266,7 +384,7 @@ SDL_Rect DrawList::settle(SDL_Rect region) const {
     return region;
 }
 
-void DrawList::run(SDL_Renderer* sdl, const DrawCommand& c) const {
+void DrawList::run(SDL_Renderer* sdl, const DrawCommand& c, bool unblended) const {
     switch (c.kind) {
         case DrawCommand::Kind::Fill:
             SDL_SetRenderDrawBlendMode(sdl, c.blend);
@@ -277,7 +395,12 @@ void DrawList::run(SDL_Renderer* sdl, const DrawCommand& c) const {
         case DrawCommand::Kind::CopyEx:
             SDL_SetTextureColorMod(c.texture, c.color.r, c.color.g, c.color.b);
             SDL_SetTextureAlphaMod(c.texture, c.color.a);
-            if (c.kind == DrawCommand::Kind::Copy)
+            if (unblended) {
+                // A plain row copy: SDL blends even opaque pixels one by one.
+                SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_NONE);
+                SDL_RenderCopyF(sdl, c.texture, &c.src, &c.dst);
+                SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
+            } else if (c.kind == DrawCommand::Kind::Copy)
                 SDL_RenderCopyF(sdl, c.texture, &c.src, &c.dst);
             else
                 SDL_RenderCopyExF(sdl, c.texture, &c.src, &c.dst, c.angle, nullptr,
@@ -296,21 +419,29 @@ void DrawList::run(SDL_Renderer* sdl, const DrawCommand& c) const {
 }
 
 void DrawList::draw(SDL_Renderer* sdl) const {
-    for (const DrawCommand& c : commands_) {
+    const SDL_Rect output{0, 0, width_, height_};
+    const std::vector<bool> hidden = hiddenIn(output);
+    const bool base = opaqueBase();
+    for (std::size_t i = 0; i < commands_.size(); ++i) {
+        if (hidden[i]) continue;
+        const DrawCommand& c = commands_[i];
         SDL_RenderSetClipRect(sdl, c.clipped ? &c.clip : nullptr);
-        run(sdl, c);
+        run(sdl, c, base && plain(c, c.clipped ? meet(c.clip, output) : output));
     }
     SDL_RenderSetClipRect(sdl, nullptr);
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
 }
 
 void DrawList::draw(SDL_Renderer* sdl, const SDL_Rect& region) const {
-    for (const DrawCommand& c : commands_) {
-        if (empty(meet(c.bounds, region))) continue;
+    const std::vector<bool> hidden = hiddenIn(region);
+    const bool base = opaqueBase();
+    for (std::size_t i = 0; i < commands_.size(); ++i) {
+        const DrawCommand& c = commands_[i];
+        if (hidden[i] || empty(meet(c.bounds, region))) continue;
         const SDL_Rect clip = c.clipped ? meet(c.clip, region) : region;
         if (empty(clip)) continue;
         SDL_RenderSetClipRect(sdl, &clip);
-        run(sdl, c);
+        run(sdl, c, base && plain(c, clip));
     }
     SDL_RenderSetClipRect(sdl, nullptr);
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
@@ -404,6 +535,7 @@ SDL_Texture* FrameComposer::scaled(SDL_Texture* texture, const SDL_Rect& src, in
         return nullptr;
     }
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    if (wholeOpaque(texture)) SDL_SetTextureUserData(t, opaqueMarks);
     scaled_.emplace(key, Kept{t, frame_});
     return t;
 }
@@ -459,6 +591,7 @@ SDL_Texture* FrameComposer::tinted(SDL_Texture* texture, const SDL_Rect& src, SD
         return nullptr;
     }
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    if (wholeOpaque(texture) && mod.a == 255) SDL_SetTextureUserData(t, opaqueMarks);
     tinted_.emplace(key, Kept{t, frame_});
     return t;
 }

@@ -10,8 +10,14 @@
 #include <vector>
 
 union SDL_Event;
+struct SDL_Surface;
 
 namespace platform {
+
+// Marks `texture`, made from `pixels`, as opaque when every pixel of it is, or all but a rim a
+// few pixels wide: on the software renderer its plain copies whose drawn part is opaque are
+// drawn unblended, and what lies under its opaque part is not drawn.
+void noteOpaque(SDL_Texture* texture, const SDL_Surface* pixels);
 
 // One draw of a frame as handed to SDL, kept so the next frame can tell what changed.
 struct DrawCommand {
@@ -59,6 +65,8 @@ class DrawList {
     // Whether the first draw covers the whole output opaquely, so any part of the frame can be
     // drawn again from it.
     [[nodiscard]] bool opaqueBase() const;
+    // Which draws touching `area` lie there wholly under a later opaque one (on an opaque base).
+    [[nodiscard]] std::vector<bool> hiddenIn(const SDL_Rect& area) const;
     [[nodiscard]] int width() const noexcept { return width_; }
     [[nodiscard]] int height() const noexcept { return height_; }
 
@@ -68,7 +76,11 @@ class DrawList {
     [[nodiscard]] SDL_FRect snapped(const SDL_FRect& r) const;
     [[nodiscard]] bool same(const DrawCommand& a, const DrawList& other,
                             const DrawCommand& b) const;
-    void run(SDL_Renderer* sdl, const DrawCommand& c) const;
+    // The pixels `c` paints over opaquely (empty: none).
+    [[nodiscard]] SDL_Rect cover(const DrawCommand& c) const;
+    // Whether copy `c`, drawn inside `clip`, draws only opaque pixels, so it needs no blending.
+    [[nodiscard]] bool plain(const DrawCommand& c, const SDL_Rect& clip) const;
+    void run(SDL_Renderer* sdl, const DrawCommand& c, bool unblended) const;
 
     std::vector<DrawCommand> commands_;
     std::vector<SDL_Vertex> vertices_;
