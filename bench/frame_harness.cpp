@@ -87,7 +87,7 @@ double msBetween(Clock::time_point from, Clock::time_point to) {
 // next `say measure`. The first frame and every frame that enters a scene are always drawn.
 // Frames of the play-through are never drawn. Windowed, the game draws and paces every frame
 // itself: each measured frame's time from its start to its present (step, draw and present,
-// the wait for its turn apart) and the time between its present and the one before.
+// the wait for its slot apart) and the time between its present and the one before.
 class FrameTimer final : public app::FrameObserver {
   public:
     FrameTimer(Clock::time_point spawned, std::string scene, bool windowed)
@@ -320,11 +320,6 @@ std::optional<json> runWindowed(const fs::path& self, const fs::path& source,
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) return json{{"why", "no X server"}};
     json rows = json::array();
-    std::printf(
-        "\nwindowed, software renderer, X display %s\n%-10s %-18s %10s %8s %16s %16s "
-        "%16s %16s\n",
-        display, "window", "scene", "output", "fps", "frame median", "frame p99", "frame max",
-        "between p99");
     for (const WindowSize& size : windowSizes) {
         for (std::size_t i = 0; i < std::size(workloads); ++i) {
             const Workload& w = workloads[i];
@@ -363,6 +358,12 @@ std::optional<json> runWindowed(const fs::path& self, const fs::path& source,
                         {"present", stats(r["presentMs"].get<std::vector<double>>())}};
             const std::string output = std::to_string(r["output"][0].get<int>()) + "x" +
                                        std::to_string(r["output"][1].get<int>());
+            if (rows.empty())
+                std::printf(
+                    "\nwindowed, software renderer, X display %s\n%-10s %-18s %10s %8s %16s "
+                    "%16s %16s %16s\n",
+                    display, "window", "scene", "output", "fps", "frame median", "frame p99",
+                    "frame max", "between p99");
             std::printf("%-10s %-18s %10s %8.1f %16s %16s %16s %16s\n", size.name, w.name,
                         output.c_str(), row["fps"].get<double>(),
                         cell(row["frame"], "median", 0).c_str(),
