@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <utility>
 
 namespace platform {
 
@@ -105,6 +106,12 @@ void ImageWriter::write(RgbImage image, ImageFormat format, std::filesystem::pat
     wake_.notify_one();
 }
 
+RgbImage ImageWriter::spare() {
+    std::lock_guard lock(mutex_);
+    keepSpare_ = true;
+    return std::exchange(spare_, {});
+}
+
 std::size_t ImageWriter::pending() const {
     std::lock_guard lock(mutex_);
     return pending_;
@@ -135,6 +142,7 @@ void ImageWriter::work() {
         {
             std::lock_guard lock(mutex_);
             done_.push_back(std::move(done));
+            if (keepSpare_) spare_ = std::move(job.image);
         }
         finished_.notify_one();
     }

@@ -42,6 +42,10 @@ class ImageWriter {
     ImageWriter& operator=(const ImageWriter&) = delete;
 
     void write(RgbImage image, ImageFormat format, std::filesystem::path file);
+    // A picture already written, to be filled again (its pixels as they were), or an empty one:
+    // a frame that reads the screen back then skips clearing and mapping a fresh buffer. Once
+    // asked, the writer keeps the last picture it wrote for the next ask.
+    [[nodiscard]] RgbImage spare();
     // Pictures handed over and not yet taken back through takeDone().
     [[nodiscard]] std::size_t pending() const;
     // What finished since the last call, in order; with `waitForAll` every picture handed over
@@ -62,6 +66,8 @@ class ImageWriter {
     std::condition_variable wake_, finished_;
     std::deque<Job> jobs_;
     std::vector<Done> done_;
+    RgbImage spare_;  // the last picture written, kept once spares are asked for
+    bool keepSpare_ = false;
     std::size_t pending_ = 0;
     bool stopping_ = false;
     std::thread worker_;

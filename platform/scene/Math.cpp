@@ -8,6 +8,8 @@ namespace {
 
 Quat axisAngle(float ax, float ay, float az, float degrees) {
     const float half = degrees * degToRad * 0.5f;
+    // No turn, as on most objects: the sine of zero is itself and its cosine one.
+    if (half == 0) return {ax * half, ay * half, az * half, 1};
     const float s = std::sin(half);
     return {ax * s, ay * s, az * s, std::cos(half)};
 }

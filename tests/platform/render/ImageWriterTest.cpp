@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 
@@ -90,6 +91,29 @@ TEST(ImageWriterQueue, GoingAwayFinishesTheQueuedWrites) {
     }
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(readPngFile(dir.path() / (std::to_string(i) + ".png")).pixels, image.pixels) << i;
+}
+
+TEST(ImageWriterQueue, ASpareIsAWrittenPictureWhoseBufferGoesRoundAgain) {
+    TempDir dir;
+    const RgbImage first = imageWriterNoise(64, 36, 5), second = imageWriterNoise(64, 36, 6);
+    ImageWriter writer(writeFileBytes);
+    EXPECT_TRUE(writer.spare().pixels.empty());  // nothing written yet
+    writer.write(first, ImageFormat::Png, dir.path() / "first.png");
+    ASSERT_EQ(writer.takeDone(true).size(), 1u);
+
+    RgbImage spare = writer.spare();
+    EXPECT_EQ(spare.width, 64);
+    EXPECT_EQ(spare.height, 36);
+    EXPECT_EQ(spare.pixels, first.pixels);
+    EXPECT_TRUE(writer.spare().pixels.empty());  // handed out once
+    const std::uint8_t* buffer = spare.pixels.data();
+    std::copy(second.pixels.begin(), second.pixels.end(), spare.pixels.begin());
+    writer.write(std::move(spare), ImageFormat::Png, dir.path() / "second.png");
+    ASSERT_EQ(writer.takeDone(true).size(), 1u);
+
+    EXPECT_EQ(readPngFile(dir.path() / "first.png").pixels, first.pixels);
+    EXPECT_EQ(readPngFile(dir.path() / "second.png").pixels, second.pixels);
+    EXPECT_EQ(writer.spare().pixels.data(), buffer);
 }
 
 }  // namespace
