@@ -112,7 +112,7 @@ bool ShownRaster::whole() const noexcept {
     return part && x == 0 && y == 0 && part->w == width && part->h == height;
 }
 
-ShownRaster shownPart(SDL_Surface* whole) {
+ShownRaster shownPart(SDL_Surface* whole, std::uint32_t shows) {
     if (!whole) return {};
     ShownRaster r{whole, 0, 0, whole->w, whole->h};
     if (whole->format->format != SDL_PIXELFORMAT_ARGB8888) return r;
@@ -121,10 +121,10 @@ ShownRaster shownPart(SDL_Surface* whole) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(
             static_cast<const std::uint8_t*>(whole->pixels) + std::ptrdiff_t(y) * whole->pitch);
         int first = 0;
-        while (first < whole->w && row[first] == 0) ++first;
+        while (first < whole->w && (row[first] & shows) == 0) ++first;
         if (first == whole->w) continue;
         int last = whole->w - 1;
-        while (row[last] == 0) --last;
+        while ((row[last] & shows) == 0) --last;
         x0 = std::min(x0, first);
         x1 = std::max(x1, last);
         if (y1 < 0) y0 = y;

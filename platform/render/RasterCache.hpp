@@ -29,7 +29,9 @@ struct ShownRaster {
 
 // The part of `whole` (freed here) that shows, with a clear pixel kept around it so a scaled
 // copy blends its edges as the whole would; art that shows over most of its raster stays whole.
-[[nodiscard]] ShownRaster shownPart(SDL_Surface* whole);
+// A pixel shows when any bit of `shows` is set in it: all of them for rasters, whose whole comes
+// back exactly; the alpha bits for pictures whose clear pixels keep a colour (text).
+[[nodiscard]] ShownRaster shownPart(SDL_Surface* whole, std::uint32_t shows = 0xffffffffu);
 // The whole raster of `raster` (whose part is freed here): the part on clear pixels.
 [[nodiscard]] SDL_Surface* wholeRaster(ShownRaster raster);
 
