@@ -62,6 +62,31 @@ class ComposerOutput {
         return t;
     }
 
+    // Art made from a surface, as the game's is, and noted opaque when `noted`: opaque but for
+    // a soft last column (art rasterised between whole pixels), and a clear pixel at `hole`
+    // unless that lies outside.
+    SDL_Texture* backdrop(int w, int h, SDL_Point hole, bool noted) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!s) return nullptr;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const std::uint32_t alpha = x == w - 1 ? 0x90u : 0xffu;
+                static_cast<std::uint32_t*>(s->pixels)[std::size_t(y) * (s->pitch / 4) + x] =
+                    x == hole.x && y == hole.y ? 0x00ff00ffu
+                                               : alpha << 24 | std::uint32_t(x * 7 % 256) << 16 |
+                                                     std::uint32_t(y * 5 % 256) << 8 | 0x40u;
+            }
+        SDL_Texture* t = SDL_CreateTextureFromSurface(sdl_, s);
+        if (t) {
+            SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+            if (noted) noteOpaque(t, s);
+            textures_.push_back(t);
+        }
+        SDL_FreeSurface(s);
+        return t;
+    }
+
     [[nodiscard]] std::vector<std::uint8_t> read() const {
         std::vector<std::uint8_t> rgb(std::size_t(composerW) * composerH * 3);
         SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(), composerW * 3);
@@ -177,6 +202,57 @@ TEST(FrameComposerTurns, TurnedCopiesLookAsSdlTurnsThem) {
             }
         EXPECT_GT(compared, composerW * composerH / 2);
         EXPECT_LE(worst, 6);
+    }
+}
+
+// Opaque art noted as such is copied unblended and hides what lies under it: frames in parts
+// with noted art against SDL's own blending of the same art drawn whole, pixel for pixel. A
+// backdrop larger than the screen with its soft column off it, then on it; one with a clear
+// pixel (never taken for opaque); and a small opaque panel over a sliding picture.
+TEST(FrameComposerOpaqueArt, NotedOpaqueArtDrawsAsSdlBlendsIt) {
+    struct Case {
+        const char* name;
+        SDL_FRect backdrop;
+        SDL_Point hole;
+    };
+    const Case cases[] = {
+        {"soft column off the screen", {-12, -8, 340, 200}, {-1, -1}},
+        {"soft column on the screen", {-30, -8, 340, 200}, {-1, -1}},
+        {"clear pixel", {-12, -8, 340, 200}, {150, 90}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComposerOutput ours(false), theirs(false);
+        ASSERT_NE(ours.sdl(), nullptr) << SDL_GetError();
+        ASSERT_NE(theirs.sdl(), nullptr) << SDL_GetError();
+        const int bw = int(c.backdrop.w), bh = int(c.backdrop.h);
+        SDL_Texture* mineBack = ours.backdrop(bw, bh, c.hole, true);
+        SDL_Texture* mineWall = ours.backdrop(80, 60, {-1, -1}, true);
+        SDL_Texture* mineItem = ours.picture(60, 40);
+        SDL_Texture* sdlsBack = theirs.backdrop(bw, bh, c.hole, false);
+        SDL_Texture* sdlsWall = theirs.backdrop(80, 60, {-1, -1}, false);
+        SDL_Texture* sdlsItem = theirs.picture(60, 40);
+        ASSERT_TRUE(mineBack && mineWall && sdlsBack && sdlsWall) << SDL_GetError();
+        auto scene = [](DrawList& list, int frame, SDL_Texture* back, SDL_Texture* wall,
+                        SDL_Texture* item, const SDL_FRect& at) {
+            list.fill({0, 0, float(composerW), float(composerH)}, {30, 60, 90, 255},
+                      SDL_BLENDMODE_NONE);
+            list.copy(back, {0, 0, int(at.w), int(at.h)}, at, {255, 255, 255, 255});
+            list.copy(item, {0, 0, 60, 40}, {20.0f + frame * 3, 100, 60, 40}, {255, 255, 255, 255});
+            list.copy(wall, {0, 0, 80, 60}, {60, 90, 80, 60}, {255, 255, 255, 255});
+            list.copy(item, {0, 0, 60, 40}, {200, 20.0f + frame * 2, 60, 40}, {255, 255, 255, 255});
+        };
+        FrameComposer composer(ours.sdl());
+        for (int frame = 0; frame < 30; ++frame) {
+            scene(composer.begin(composerW, composerH), frame, mineBack, mineWall, mineItem,
+                  c.backdrop);
+            composer.compose();
+            DrawList list;
+            list.clear(composerW, composerH, true);
+            scene(list, frame, sdlsBack, sdlsWall, sdlsItem, c.backdrop);
+            list.draw(theirs.sdl());
+            ASSERT_EQ(ours.read(), theirs.read()) << "frame " << frame;
+        }
     }
 }
 
