@@ -208,23 +208,28 @@ void TweenService::update() {
     // A tween made by a completion starts next frame: this frame's time is already spent by
     // the link that ended, so a chain takes exactly the sum of its durations. Entries are taken
     // by index since callbacks may add more.
+    Running* running = running_.data();
+    double* elapsed = elapsed_.data();
     for (std::size_t i = 0, n = running_.size(); i < n; ++i) {
-        if (i + prefetchAhead < n) fetchAhead(running_[i + prefetchAhead].subject);
-        Running& r = running_[i];
+        if (i + prefetchAhead < n) fetchAhead(running[i + prefetchAhead].subject);
+        Running& r = running[i];
         if (!r.alive) continue;
         if (!handles.resolve({r.targetSlot, r.targetSerial})) {
             end(i);
             continue;
         }
-        const double elapsed = elapsed_[i] += dt;
-        const bool done = elapsed + timeEpsilon >= r.duration;
+        const double t = elapsed[i] += dt;
+        const bool done = t + timeEpsilon >= r.duration;
         // Most tweens of most frames: a plain one on its way.
         if (r.started && !done && r.channel != TweenChannel::Custom) {
-            const float e = applyEase(r.ease, static_cast<float>(elapsed * r.perSecond));
+            const float e = applyEase(r.ease, static_cast<float>(t * r.perSecond));
             write(r.subject, r.channel, valueAt(r.from, r.span, e).v);
             continue;
         }
         stepOnce(i, done);
+        // A step may have started tweens, moving the arrays.
+        running = running_.data();
+        elapsed = elapsed_.data();
     }
     if (ended_ > 0) sweep();
 }
