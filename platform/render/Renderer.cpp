@@ -11,6 +11,7 @@
 #include "platform/Engine.hpp"
 #include "platform/render/FrameComposer.hpp"
 #include "platform/render/ImageWriter.hpp"
+#include "platform/render/PixelMemory.hpp"
 #include "platform/render/RasterCache.hpp"
 #include "platform/render/SceneArt.hpp"
 
@@ -45,6 +46,9 @@ bool shows(const SpriteData& sprite, Color color) {
 
 // What the loading screen's art making may take of each frame, so the bar keeps its pace.
 constexpr auto prefetchBudget = std::chrono::milliseconds(8);
+
+// Frames a sprite's size stays put before it counts as at rest and gets a raster of its own.
+constexpr std::uint64_t settleFrames = 10;
 
 // While a sprite's drawn size keeps changing (a scale tween) and it has no raster near that
 // size, it is rasterised at heights on a ladder of 25 % steps and scaled down slightly when
@@ -152,17 +156,8 @@ void DrawContext::drawSprite(const Sprite& sprite, Vec3 center, Vec2 size, float
         return;
     }
     const float fullHeight = h / std::max(uv.v1 - uv.v0, 1e-3f);
-    int tw = 0, th = 0;
-    SDL_Texture* t = renderer_.spriteTexture(sprite, fullHeight, tw, th);
-    if (!t) return;
-    const SDL_Rect src{static_cast<int>(uv.u0 * tw + 0.5f), static_cast<int>(uv.v0 * th + 0.5f),
-                       std::max(1, static_cast<int>((uv.u1 - uv.u0) * tw + 0.5f)),
-                       std::max(1, static_cast<int>((uv.v1 - uv.v0) * th + 0.5f))};
     const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-    if (std::abs(angleDegrees) < 0.01f && flip == 0)
-        list_.copy(t, src, dst, sdlColor(color));
-    else
-        list_.copyEx(t, src, dst, sdlColor(color), -angleDegrees, flip);
+    renderer_.copySprite(list_, sprite, fullHeight, uv, dst, color, -angleDegrees, flip);
 }
 
 void DrawContext::drawTriangles(const Sprite& sprite, std::span<const Vertex> vertices,
@@ -196,17 +191,9 @@ void DrawContext::drawText(const Font& font, float pixelSize, std::string_view t
     if (font.empty() || text.empty() || color.a <= 0 || pixelSize < 1) return;
     const float boxW = std::abs(size.x) * view_.pixelsPerUnit;
     const float boxH = std::abs(size.y) * view_.pixelsPerUnit;
-    int tw = 0, th = 0;
-    SDL_Texture* t = renderer_.textTexture(font, static_cast<int>(pixelSize + 0.5f), text,
-                                           static_cast<int>(boxW), anchor, tw, th);
-    if (!t) return;
     const Vec2 c = toPixels(center);
-    const int column = static_cast<int>(anchor) % 3;
-    const int row = static_cast<int>(anchor) / 3;
-    const float left = c.x - boxW / 2, top = c.y - boxH / 2;
-    const float x = column == 0 ? left : column == 1 ? left + (boxW - tw) / 2 : left + boxW - tw;
-    const float y = row == 0 ? top : row == 1 ? top + (boxH - th) / 2 : top + boxH - th;
-    list_.copy(t, {0, 0, tw, th}, {x, y, float(tw), float(th)}, sdlColor(color));
+    renderer_.copyText(list_, font, static_cast<int>(pixelSize + 0.5f), text, anchor,
+                       {c.x - boxW / 2, c.y - boxH / 2, boxW, boxH}, color);
 }
 
 void DrawContext::pushClip(ScreenRect screen) {
@@ -256,6 +243,7 @@ void WorldDrawable::validate(FieldContext& ctx) const {
 Renderer::Renderer(SDL_Renderer* sdl, Vec2 screenSize, bool headless)
     : sdl_(sdl), screen_(screenSize), headless_(headless) {
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+    mapLargeBuffers();
     composer_ = std::make_unique<FrameComposer>(sdl_);
     // Fonts are opened here, so the font library must stay up until they are closed.
     ttfStarted_ = TTF_Init() == 0;
@@ -265,7 +253,11 @@ Renderer::~Renderer() {
     // Its worker may be making a raster: it finishes before anything of SDL goes.
     cache_.reset();
     composer_.reset();
-    for (auto& [key, t] : textures_) SDL_DestroyTexture(t.texture);
+    for (auto& [key, t] : textures_) {
+        if (t.texture) SDL_DestroyTexture(t.texture);
+        if (t.pixels) SDL_FreeSurface(t.pixels);
+    }
+    for (const auto& [t, frame] : retired_) SDL_DestroyTexture(t);
     for (auto& [key, f] : fonts_) TTF_CloseFont(f);
     if (ttfStarted_) TTF_Quit();
     if (release_) release_();
@@ -286,6 +278,12 @@ void Renderer::addScreenPass(std::function<void(DrawContext&)> pass) {
 }
 
 void Renderer::runGuiPass(Engine& engine) {
+    if (const std::string& scene = engine.scenes().activeSceneName(); scene != scene_) {
+        dropLeftScene(scene);
+        scene_ = scene;
+        // Made ready and now on screen: nothing more is kept ahead for it.
+        if (aheadScene_ == scene) aheadScene_.clear();
+    }
     runPrefetch();
     guiCommands_.clear();
     gui_ = {};
@@ -345,6 +343,7 @@ void Renderer::drawFrame() {
         for (auto& pass : screenPasses_) pass(screen);
     }
     composer_->compose();
+    freeRetired();
     ++framesDrawn_;
     if (framesDrawn_ % 120 == 0) evictUnused();
 }
@@ -360,10 +359,7 @@ void Renderer::drawGui(DrawList& list) {
             fillFlat(list, dst, times(*flat, c.color));
             continue;
         }
-        int tw = 0, th = 0;
-        SDL_Texture* t = spriteTexture(c.texture, c.rect.height, tw, th);
-        if (!t) continue;
-        list.copy(t, {0, 0, tw, th}, dst, sdlColor(c.color));
+        copySprite(list, c.texture, c.rect.height, {}, dst, c.color, 0, 0);
     }
 }
 
@@ -384,8 +380,7 @@ RgbImage Renderer::captureScreen() {
     return readScreen();
 }
 
-RgbImage Renderer::readScreen() {
-    RgbImage image;
+RgbImage Renderer::readScreen(RgbImage image) {
     image.width = static_cast<int>(screen_.x);
     image.height = static_cast<int>(screen_.y);
     image.pixels.resize(std::size_t(image.width) * std::size_t(image.height) * 3);
@@ -396,12 +391,13 @@ RgbImage Renderer::readScreen() {
 }
 
 bool Renderer::screenshot(const std::filesystem::path& file, std::string& error) {
-    RgbImage image = captureScreen();
+    if (!screenshots_) screenshots_ = std::make_unique<ImageWriter>(writeFileBytes);
+    drawFrame();
+    RgbImage image = readScreen(screenshots_->spare());
     if (image.pixels.empty()) {
         error = std::string("cannot read the screen: ") + SDL_GetError();
         return false;
     }
-    if (!screenshots_) screenshots_ = std::make_unique<ImageWriter>(writeFileBytes);
     screenshots_->write(std::move(image), ImageFormat::Png, file);
     return true;
 }
@@ -450,18 +446,16 @@ std::optional<RgbImage> Renderer::renderCamera(const Camera& camera, int width, 
     return image;
 }
 
-SDL_Texture* Renderer::spriteTexture(const Sprite& sprite, float drawnPixelHeight, int& width,
-                                     int& height) {
+Renderer::CachedTexture* Renderer::artTexture(const Sprite& sprite, float drawnPixelHeight) {
     const SpriteData* data = sprite.data();
     if (!data) return nullptr;
     if (!data->vector) {
         const std::string key = std::to_string(reinterpret_cast<std::uintptr_t>(data)) + "/0";
         if (auto it = textures_.find(key); it != textures_.end()) {
-            if (it->second.owner.lock().get() == data) return useTexture(it->second, width, height);
+            if (it->second.owner.lock().get() == data) return useTexture(it->second);
             dropTexture(it);
         }
-        return data->surface ? keepTexture(key, sprite.shared(), data->surface, true, width, height)
-                             : nullptr;
+        return data->surface ? keepTexture(key, sprite.shared(), data->surface, true) : nullptr;
     }
     // Drawn at exactly its raster size a sprite takes the software renderer's fast unscaled
     // blit, so a sprite is rasterised at the size it shows unless it is being resized.
@@ -469,14 +463,16 @@ SDL_Texture* Renderer::spriteTexture(const Sprite& sprite, float drawnPixelHeigh
     // A raster made ahead counts as made at its first use, so a frame draws the same whether or
     // not the loading screen's worker was done with it.
     CachedTexture* ahead = vectorTexture(data, exact);
-    if (ahead && !ahead->madeAhead) return useTexture(*ahead, width, height);
+    if (ahead && !ahead->madeAhead) return useTexture(*ahead);
     Miss& miss = lastMiss_[data];
     const std::uint64_t frame = std::max<std::uint64_t>(framesDrawn_, 1);
-    const bool resizing = miss.frame != 0 && miss.frame + 1 >= frame && miss.height != exact;
-    miss = {frame, exact};
-    if (!resizing)
-        return ahead ? firstUse(*ahead, true, width, height)
-                     : makeRaster(sprite, exact, true, width, height);
+    if (miss.height != exact) {
+        if (miss.height != 0) miss.changed = frame;
+        miss.height = exact;
+    }
+    miss.frame = frame;
+    const bool resizing = miss.changed != 0 && frame - miss.changed < settleFrames;
+    if (!resizing) return ahead ? firstUse(*ahead, true) : makeRaster(sprite, exact, true);
     // Being resized, it is drawn from the raster it has nearest its size, from a tenth smaller
     // to twice as large.
     int nearest = 0;
@@ -485,13 +481,106 @@ SDL_Texture* Renderer::spriteTexture(const Sprite& sprite, float drawnPixelHeigh
             (nearest == 0 || std::abs(h - exact) < std::abs(nearest - exact)))
             nearest = h;
     if (nearest != 0)
-        if (CachedTexture* kept = vectorTexture(data, nearest))
-            return useTexture(*kept, width, height);
+        if (CachedTexture* kept = vectorTexture(data, nearest)) return useTexture(*kept);
     const int step = ladderStep(drawnPixelHeight);
     if (CachedTexture* kept = vectorTexture(data, step))
-        return kept->madeAhead ? firstUse(*kept, false, width, height)
-                               : useTexture(*kept, width, height);
-    return makeRaster(sprite, step, false, width, height);
+        return kept->madeAhead ? firstUse(*kept, false) : useTexture(*kept);
+    return makeRaster(sprite, step, false);
+}
+
+SDL_Texture* Renderer::spriteTexture(const Sprite& sprite, float drawnPixelHeight, int& width,
+                                     int& height) {
+    CachedTexture* entry = artTexture(sprite, drawnPixelHeight);
+    if (!entry) return nullptr;
+    width = entry->width;
+    height = entry->height;
+    return textureOf(*entry, true);
+}
+
+void Renderer::copySprite(DrawList& list, const Sprite& sprite, float fullHeight, UvRect uv,
+                          const SDL_FRect& dst, Color color, double angle, int flip) {
+    CachedTexture* entry = artTexture(sprite, fullHeight);
+    if (!entry) return;
+    const int tw = entry->width, th = entry->height;
+    const SDL_Rect src{static_cast<int>(uv.u0 * tw + 0.5f), static_cast<int>(uv.v0 * th + 0.5f),
+                       std::max(1, static_cast<int>((uv.u1 - uv.u0) * tw + 0.5f)),
+                       std::max(1, static_cast<int>((uv.v1 - uv.v0) * th + 0.5f))};
+    const bool turned = std::abs(angle) >= 0.01 || flip != 0;
+    // The software renderer copies at whole pixels, cut towards zero.
+    const bool software = composer_->software();
+    const bool unscaled = software ? int(dst.w) == src.w && int(dst.h) == src.h
+                                   : dst.w == float(src.w) && dst.h == float(src.h);
+    if (turned || !unscaled) {
+        // Scaled or turned, a part would be sampled by rounding of its own: the whole is drawn.
+        SDL_Texture* whole = textureOf(*entry, true);
+        if (!whole) return;
+        if (turned)
+            list.copyEx(whole, src, dst, sdlColor(color), angle, flip);
+        else
+            list.copy(whole, src, dst, sdlColor(color));
+        return;
+    }
+    copyPart(list, *entry, src, dst, color);
+}
+
+void Renderer::copyPart(DrawList& list, CachedTexture& entry, const SDL_Rect& src,
+                        const SDL_FRect& dst, Color color) {
+    // Outside its part the whole is clear and draws nothing. The software renderer copies at
+    // whole pixels, cut towards zero: the part is placed from the whole's cut position.
+    SDL_Texture* t = textureOf(entry, false);
+    const SDL_Rect part{entry.partX, entry.partY, entry.partWidth, entry.partHeight};
+    SDL_Rect cut;
+    if (!t || !SDL_IntersectRect(&src, &part, &cut)) return;
+    const bool software = composer_->software();
+    const float x = software ? float(int(dst.x)) : dst.x;
+    const float y = software ? float(int(dst.y)) : dst.y;
+    list.copy(t, {cut.x - part.x, cut.y - part.y, cut.w, cut.h},
+              {x + float(cut.x - src.x), y + float(cut.y - src.y), float(cut.w), float(cut.h)},
+              sdlColor(color));
+}
+
+SDL_Texture* Renderer::textureOf(CachedTexture& entry, bool whole) {
+    const auto isWhole = [&entry] {
+        return entry.partX == 0 && entry.partY == 0 && entry.partWidth == entry.width &&
+               entry.partHeight == entry.height;
+    };
+    if (entry.pixels) {
+        SDL_Surface* s = std::exchange(entry.pixels, nullptr);
+        if (whole && !isWhole()) {
+            s = wholeRaster({s, entry.partX, entry.partY, entry.width, entry.height});
+            entry.partX = entry.partY = 0;
+            entry.partWidth = entry.width;
+            entry.partHeight = entry.height;
+        }
+        entry.texture = s ? newTexture(s, true) : nullptr;
+        if (s) SDL_FreeSurface(s);
+    }
+    if (!whole || !entry.texture || isWhole()) return entry.texture;
+    // A part drawn unscaled before and now scaled or turned: the whole is read again.
+    const std::shared_ptr<const SpriteData> art = entry.owner.lock();
+    if (!art) return nullptr;
+    const int h = entry.rasterHeight, w = rasterWidth(*art, h);
+    SDL_Surface* raster = cache_ ? cache_->raster(*art, w, h) : art->rasterize(w, h);
+    SDL_Texture* t = raster ? newTexture(raster, true) : nullptr;
+    if (raster) SDL_FreeSurface(raster);
+    if (!t) return nullptr;
+    // Drawn scaled or turned once, it will be again: the whole replaces the part, which this
+    // frame's copies may still take from.
+    retired_.emplace_back(entry.texture, framesDrawn_);
+    entry.texture = t;
+    entry.partX = entry.partY = 0;
+    entry.partWidth = entry.width;
+    entry.partHeight = entry.height;
+    return t;
+}
+
+void Renderer::freeRetired() {
+    std::erase_if(retired_, [this](const auto& retired) {
+        if (retired.second >= framesDrawn_) return false;
+        composer_->forget(retired.first);
+        SDL_DestroyTexture(retired.first);
+        return true;
+    });
 }
 
 Renderer::CachedTexture* Renderer::vectorTexture(const SpriteData* data, int height) {
@@ -506,38 +595,52 @@ Renderer::CachedTexture* Renderer::vectorTexture(const SpriteData* data, int hei
     return &it->second;
 }
 
-SDL_Texture* Renderer::makeRaster(const Sprite& sprite, int height, bool atRest, int& width,
-                                  int& textureHeight) {
+Renderer::CachedTexture* Renderer::makeRaster(const Sprite& sprite, int height, bool atRest) {
     const SpriteData* data = sprite.data();
     const int w = rasterWidth(*data, height);
-    SDL_Surface* raster = cache_ ? cache_->raster(*data, w, height) : data->rasterize(w, height);
+    // A sprite being resized is drawn scaled: it keeps its rasters whole.
+    ShownRaster raster =
+        cache_ ? cache_->shown(*data, w, height) : shownPart(data->rasterize(w, height));
+    if (!atRest) raster = ShownRaster{wholeRaster(raster), 0, 0, raster.width, raster.height};
     CachedTexture* entry = keepRaster(sprite.shared(), height, raster);
-    return entry ? firstUse(*entry, atRest, width, textureHeight) : nullptr;
+    return entry ? firstUse(*entry, atRest) : nullptr;
 }
 
 Renderer::CachedTexture* Renderer::keepRaster(const std::shared_ptr<const SpriteData>& art,
-                                              int height, SDL_Surface* raster) {
-    if (!raster) return nullptr;
+                                              int height, ShownRaster raster) {
+    if (!raster.part) return nullptr;
     const std::string key =
         std::to_string(reinterpret_cast<std::uintptr_t>(art.get())) + "/" + std::to_string(height);
-    int w = 0, h = 0;
-    SDL_Texture* t = keepTexture(key, art, raster, true, w, h);
-    SDL_FreeSurface(raster);
-    if (!t) return nullptr;
-    CachedTexture& entry = textures_.at(key);
-    entry.art = art.get();
-    entry.rasterHeight = height;
-    entry.madeAhead = true;
-    return &entry;
+    CachedTexture* entry = nullptr;
+    if (raster.whole()) {
+        entry = keepTexture(key, art, raster.part, true);
+        SDL_FreeSurface(raster.part);
+    } else {
+        CachedTexture pending;
+        pending.owner = art;
+        pending.width = raster.width;
+        pending.height = raster.height;
+        pending.partX = raster.x;
+        pending.partY = raster.y;
+        pending.partWidth = raster.part->w;
+        pending.partHeight = raster.part->h;
+        pending.pixels = raster.part;
+        entry = useTexture(textures_.emplace(key, std::move(pending)).first->second);
+    }
+    if (!entry) return nullptr;
+    entry->art = art.get();
+    entry->rasterHeight = height;
+    entry->madeAhead = true;
+    return entry;
 }
 
-SDL_Texture* Renderer::firstUse(CachedTexture& entry, bool atRest, int& width, int& height) {
+Renderer::CachedTexture* Renderer::firstUse(CachedTexture& entry, bool atRest) {
     entry.madeAhead = false;
     rasterHeights_[entry.art].push_back(entry.rasterHeight);
     if (atRest && cache_ && engine_)
         cache_->noteDrawn(engine_->scenes().activeSceneName(), entry.art->reference,
                           entry.rasterHeight);
-    return useTexture(entry, width, height);
+    return useTexture(entry);
 }
 
 void Renderer::dropTexture(std::unordered_map<std::string, CachedTexture>::iterator it) {
@@ -548,14 +651,18 @@ void Renderer::dropTexture(std::unordered_map<std::string, CachedTexture>::itera
             if (heights->second.empty()) rasterHeights_.erase(heights);
         }
     }
-    composer_->forget(it->second.texture);
-    SDL_DestroyTexture(it->second.texture);
+    if (it->second.texture) {
+        composer_->forget(it->second.texture);
+        SDL_DestroyTexture(it->second.texture);
+    }
+    if (it->second.pixels) SDL_FreeSurface(it->second.pixels);
     textures_.erase(it);
 }
 
 void Renderer::prefetchScene(std::string_view scene) {
     // Headless runs that never drew (scripts, checks) would make art nobody sees.
     if (!cache_ || (headless_ && framesDrawn_ == 0)) return;
+    aheadScene_ = scene;
     cache_->saveIndex();
     std::vector<RasterCache::Drawn> art = cache_->drawnIn(scene);
     // A scene never drawn (a fresh data folder) is known by its file.
@@ -580,7 +687,12 @@ void Renderer::runPrefetch(bool budgeted) {
         prefetch_.pop_back();
         std::string error;
         const Sprite sprite = art ? art->sprite(reference, error) : Sprite{};
-        if (!sprite || !sprite.data()->vector || vectorTexture(sprite.data(), height)) continue;
+        if (!sprite || !sprite.data()->vector) continue;
+        // Art the next scene shares with this one is kept across the change.
+        if (CachedTexture* kept = vectorTexture(sprite.data(), height)) {
+            kept->aheadFor = aheadScene_;
+            continue;
+        }
         cache_->makeAhead(sprite.shared(), rasterWidth(*sprite.data(), height), height);
     }
     // The frame waits out what is left of its share, so the art is ready after as many frames
@@ -592,9 +704,9 @@ void Renderer::runPrefetch(bool budgeted) {
     // Rasters the worker made become textures here; one drawn meanwhile at its size is dropped.
     for (RasterCache::Made& made : cache_->takeMade()) {
         if (vectorTexture(made.art.get(), made.height))
-            SDL_FreeSurface(made.surface);
-        else
-            keepRaster(made.art, made.height, made.surface);
+            SDL_FreeSurface(made.raster.part);
+        else if (CachedTexture* kept = keepRaster(made.art, made.height, made.raster))
+            kept->aheadFor = aheadScene_;
     }
 }
 
@@ -602,21 +714,34 @@ std::size_t Renderer::prefetchPending() const {
     return prefetch_.size() + (cache_ ? cache_->aheadPending() : 0);
 }
 
-SDL_Texture* Renderer::keepTexture(const std::string& key, std::weak_ptr<const SpriteData> owner,
-                                   SDL_Surface* surface, bool smooth, int& width, int& height) {
+Renderer::CachedTexture* Renderer::keepTexture(const std::string& key,
+                                               std::weak_ptr<const SpriteData> owner,
+                                               SDL_Surface* surface, bool smooth) {
+    SDL_Texture* t = newTexture(surface, smooth);
+    if (!t) return nullptr;
+    CachedTexture entry;
+    entry.owner = std::move(owner);
+    entry.texture = t;
+    entry.width = surface->w;
+    entry.height = surface->h;
+    entry.partWidth = surface->w;
+    entry.partHeight = surface->h;
+    auto it = textures_.emplace(key, std::move(entry));
+    return useTexture(it.first->second);
+}
+
+SDL_Texture* Renderer::newTexture(SDL_Surface* surface, bool smooth) {
     SDL_Texture* t = SDL_CreateTextureFromSurface(sdl_, surface);
     if (!t) return nullptr;
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     if (smooth) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    auto it = textures_.emplace(key, CachedTexture{std::move(owner), t, surface->w, surface->h, 0});
-    return useTexture(it.first->second, width, height);
+    noteOpaque(t, surface);
+    return t;
 }
 
-SDL_Texture* Renderer::useTexture(CachedTexture& entry, int& width, int& height) {
+Renderer::CachedTexture* Renderer::useTexture(CachedTexture& entry) {
     entry.lastUsed = framesDrawn_;
-    width = entry.width;
-    height = entry.height;
-    return entry.texture;
+    return &entry;
 }
 
 TTF_Font* Renderer::openFont(const FontData& font, int pixelSize) {
@@ -627,8 +752,22 @@ TTF_Font* Renderer::openFont(const FontData& font, int pixelSize) {
     return f;
 }
 
-SDL_Texture* Renderer::textTexture(const Font& font, int pixelSize, std::string_view text,
-                                   int wrapWidth, TextAnchor anchor, int& width, int& height) {
+void Renderer::copyText(DrawList& list, const Font& font, int pixelSize, std::string_view text,
+                        TextAnchor anchor, const SDL_FRect& box, Color color) {
+    CachedTexture* entry = textEntry(font, pixelSize, text, int(box.w), anchor);
+    if (!entry) return;
+    const float tw = float(entry->width), th = float(entry->height);
+    const int column = static_cast<int>(anchor) % 3;
+    const int row = static_cast<int>(anchor) / 3;
+    const float x = column == 0   ? box.x
+                    : column == 1 ? box.x + (box.w - tw) / 2
+                                  : box.x + box.w - tw;
+    const float y = row == 0 ? box.y : row == 1 ? box.y + (box.h - th) / 2 : box.y + box.h - th;
+    copyPart(list, *entry, {0, 0, entry->width, entry->height}, {x, y, tw, th}, color);
+}
+
+Renderer::CachedTexture* Renderer::textEntry(const Font& font, int pixelSize, std::string_view text,
+                                             int wrapWidth, TextAnchor anchor) {
     pixelSize = std::clamp(pixelSize, 1, 1024);
     const int column = static_cast<int>(anchor) % 3;
     const std::string key = "text/" + font.data()->file.string() + "/" + std::to_string(pixelSize) +
@@ -645,11 +784,32 @@ SDL_Texture* Renderer::textTexture(const Font& font, int pixelSize, std::string_
         SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(
             f, owned.c_str(), SDL_Color{255, 255, 255, 255}, std::max(0, wrapWidth));
         if (!s) return nullptr;
-        SDL_Texture* t = keepTexture(key, {}, s, false, width, height);
-        SDL_FreeSurface(s);
-        return t;
+        // A line of text is as wide as its box: only its letters are kept (their clear pixels
+        // are the text's colour at no alpha, which blends to nothing).
+        const ShownRaster shown = shownPart(s, 0xff000000u);
+        CachedTexture* kept = keepTexture(key, {}, shown.part, false);
+        SDL_FreeSurface(shown.part);
+        if (!kept) return nullptr;
+        kept->width = shown.width;
+        kept->height = shown.height;
+        kept->partX = shown.x;
+        kept->partY = shown.y;
+        return kept;
     }
-    return useTexture(it->second, width, height);
+    return useTexture(it->second);
+}
+
+void Renderer::dropLeftScene(const std::string& scene) {
+    // Two scenes' art is never kept together beyond what the loading screen makes ahead; what
+    // the next scene turns out to draw after all comes back from the disk cache.
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        const auto next = std::next(it);
+        const std::string& ahead = it->second.aheadFor;
+        if (ahead.empty() || (ahead != scene && ahead != aheadScene_)) dropTexture(it);
+        it = next;
+    }
+    // Art the last scene drew at other sizes is not being resized here.
+    lastMiss_.clear();
 }
 
 void Renderer::evictUnused() {

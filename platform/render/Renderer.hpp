@@ -12,6 +12,8 @@
 
 #include "platform/render/Drawable.hpp"
 
+struct SDL_FRect;
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Texture;
 typedef struct _TTF_Font TTF_Font;
@@ -23,6 +25,7 @@ class Engine;
 class FrameComposer;
 class ImageWriter;
 class RasterCache;
+struct ShownRaster;
 
 // Pixels read back from a render, 24-bit RGB, rows top to bottom.
 struct RgbImage {
@@ -77,8 +80,8 @@ class Renderer {
     void composeAgain();
     // The pixels the last frame drew again.
     [[nodiscard]] long long lastRedrawnPixels() const;
-    // The screen as last drawn, not drawn again.
-    [[nodiscard]] RgbImage readScreen();
+    // The screen as last drawn, not drawn again; into `image`'s pixel buffer when it has one.
+    [[nodiscard]] RgbImage readScreen(RgbImage image = {});
     // Takes the current frame now (drawn first, so headless works too) and writes it as PNG on
     // a thread of its own; false with `error` when the screen cannot be read.
     bool screenshot(const std::filesystem::path& file, std::string& error);
@@ -100,13 +103,24 @@ class Renderer {
     [[nodiscard]] GuiState& gui() noexcept { return gui_; }
     void guiDrawTexture(ScreenRect rect, const Sprite& texture);
 
-    // Textures for the draw primitives, made on first use and dropped when unused a while.
+    // The draw primitives' textures are made on first use and dropped when unused a while, and
+    // at a scene change unless made ready for the scene that opens.
+    //
+    // Copies `uv` of `sprite`, drawn `fullHeight` pixels tall whole, to `dst` (output pixels),
+    // turned by `angle` degrees clockwise and flipped by `flip` (SDL_RendererFlip bits).
+    void copySprite(DrawList& list, const Sprite& sprite, float fullHeight, UvRect uv,
+                    const SDL_FRect& dst, Color color, double angle, int flip);
+    // The texture of `sprite`'s whole raster (for textured triangles).
     SDL_Texture* spriteTexture(const Sprite& sprite, float drawnPixelHeight, int& width,
                                int& height);
-    SDL_Texture* textTexture(const Font& font, int pixelSize, std::string_view text, int wrapWidth,
-                             TextAnchor anchor, int& width, int& height);
+    // `text` inside `box` (output pixels), `pixelSize` high, wrapped to the box's width and
+    // placed in it by `anchor`.
+    void copyText(DrawList& list, const Font& font, int pixelSize, std::string_view text,
+                  TextAnchor anchor, const SDL_FRect& box, Color color);
 
     [[nodiscard]] std::uint64_t framesDrawn() const noexcept { return framesDrawn_; }
+    // Textures kept for the draws (rasters, art made ahead, text), for checks.
+    [[nodiscard]] std::size_t texturesKept() const noexcept { return textures_.size(); }
 
     // Makes the rasters `scene` drew the last time it showed (this run or an earlier one), a few
     // each frame from the next, so the scene's first frame finds its art ready. Headless, only
@@ -128,13 +142,21 @@ class Renderer {
     struct CachedTexture {
         std::weak_ptr<const SpriteData> owner;
         SDL_Texture* texture = nullptr;
-        int width = 0, height = 0;
+        int width = 0, height = 0;  // the whole picture
         std::uint64_t lastUsed = 0;
         // For a raster of vector art: whose, and the height it was made for.
         const SpriteData* art = nullptr;
         int rasterHeight = 0;
         // Made ahead of its scene and not drawn yet: the draws do not know of it until then.
         bool madeAhead = false;
+        // Of the whole, the texture holds only this part (rasters at rest of art that shows
+        // over a small part of its canvas); everything outside it is clear.
+        int partX = 0, partY = 0, partWidth = 0, partHeight = 0;
+        // A part not drawn yet waits as pixels: its first draw makes the texture, of the part or,
+        // drawn scaled or turned, of the whole, without reading the raster again.
+        SDL_Surface* pixels = nullptr;
+        // The scene it was made or kept ahead for: a scene change keeps it for that scene.
+        std::string aheadFor;
     };
 
     void runGuiPass(Engine& engine);
@@ -144,22 +166,39 @@ class Renderer {
     TTF_Font* openFont(const FontData& font, int pixelSize);
     // A blended texture of `surface` kept under `key` (null when it cannot be made); `smooth`
     // scales it linearly.
-    SDL_Texture* keepTexture(const std::string& key, std::weak_ptr<const SpriteData> owner,
-                             SDL_Surface* surface, bool smooth, int& width, int& height);
+    CachedTexture* keepTexture(const std::string& key, std::weak_ptr<const SpriteData> owner,
+                               SDL_Surface* surface, bool smooth);
     // A kept texture, marked as used this frame.
-    SDL_Texture* useTexture(CachedTexture& entry, int& width, int& height);
+    CachedTexture* useTexture(CachedTexture& entry);
+    // The texture `sprite` is drawn from at `drawnPixelHeight`, or null.
+    CachedTexture* artTexture(const Sprite& sprite, float drawnPixelHeight);
+    // The texture of `text` (white, wrapped to `wrapWidth`, lines aligned by `anchor`), or null.
+    CachedTexture* textEntry(const Font& font, int pixelSize, std::string_view text, int wrapWidth,
+                             TextAnchor anchor);
+    // Copies `src` (pixels of the whole) of `entry` to `dst` of the same size: its part lands
+    // pixel for pixel where the whole would have put it.
+    void copyPart(DrawList& list, CachedTexture& entry, const SDL_Rect& src, const SDL_FRect& dst,
+                  Color color);
+    // The texture of `entry` as a draw needs it: `whole` or as kept; null when it cannot be made.
+    SDL_Texture* textureOf(CachedTexture& entry, bool whole);
+    // A blended texture of `surface` (not freed here); `smooth` scales it linearly.
+    SDL_Texture* newTexture(SDL_Surface* surface, bool smooth);
+    // Frees textures replaced before the frame just composed.
+    void freeRetired();
     // The kept raster of vector art `data` that is `height` pixels tall, or null.
     CachedTexture* vectorTexture(const SpriteData* data, int height);
     // Rasterises (or reads from the disk cache) `sprite` at `height` and keeps its texture;
     // `atRest` notes it as drawn by the scene on screen, for the next time that scene loads.
-    SDL_Texture* makeRaster(const Sprite& sprite, int height, bool atRest, int& width,
-                            int& textureHeight);
+    CachedTexture* makeRaster(const Sprite& sprite, int height, bool atRest);
     // Keeps `raster` (freed here) as the texture of `art` at `height`, not yet drawn.
     CachedTexture* keepRaster(const std::shared_ptr<const SpriteData>& art, int height,
-                              SDL_Surface* raster);
+                              ShownRaster raster);
     // A kept raster drawn for the first time: from now on the draws know of it.
-    SDL_Texture* firstUse(CachedTexture& entry, bool atRest, int& width, int& height);
+    CachedTexture* firstUse(CachedTexture& entry, bool atRest);
     void dropTexture(std::unordered_map<std::string, CachedTexture>::iterator it);
+    // Once another scene is on screen: frees the textures of the one that left, but those
+    // made or kept ahead for the scene on screen or for the one being made ready.
+    void dropLeftScene(const std::string& scene);
     // `budgeted`: takes a frame's share of time at most; otherwise makes all that was asked.
     void runPrefetch(bool budgeted = true);
 
@@ -172,11 +211,15 @@ class Renderer {
     GuiState gui_;
     std::vector<GuiCommand> guiCommands_;
     std::unordered_map<std::string, CachedTexture> textures_;
+    // Replaced textures and the frame they were replaced in: the composer keeps that frame's
+    // draws (to compare the next frame with, or compose it again) until the next frame.
+    std::vector<std::pair<SDL_Texture*, std::uint64_t>> retired_;
     std::unordered_map<std::string, TTF_Font*> fonts_;
-    // When and at which height each vector sprite was last drawn at a size it had no raster of:
-    // a miss in the frame before at another height means the sprite is being resized.
+    // When and at which height each vector sprite was last drawn at a size it had no raster of,
+    // and when that height last changed: a change a few frames before means it is being
+    // resized, slowly even (a pulse that grows a pixel every few frames).
     struct Miss {
-        std::uint64_t frame = 0;
+        std::uint64_t frame = 0, changed = 0;
         int height = 0;
     };
     std::unordered_map<const SpriteData*, Miss> lastMiss_;
@@ -186,6 +229,8 @@ class Renderer {
     std::unique_ptr<FrameComposer> composer_;
     std::unique_ptr<ImageWriter> screenshots_;  // started at the first screenshot
     std::vector<std::pair<std::string, int>> prefetch_;
+    std::string aheadScene_;  // the scene whose art was last asked for ahead
+    std::string scene_;       // the scene on screen at the last frame
     std::uint64_t framesDrawn_ = 0;
     std::function<void()> release_;
     bool ttfStarted_ = false;
