@@ -90,8 +90,10 @@ inline void write(void* subject, TweenChannel channel, const float (&v)[4]) {
 // objects walk memory the cache has not seen.
 constexpr std::size_t prefetchAhead = 16;
 
-// A transform's values sit past its object's header, across its first two cache lines.
+// A transform's values sit past its object's header, across its first two cache lines. Custom
+// steps have no subject.
 inline void fetchAhead(const void* subject) {
+    if (!subject) return;
     const auto* bytes = static_cast<const char*>(subject);
     __builtin_prefetch(bytes, 1);
     __builtin_prefetch(bytes + 64, 1);
