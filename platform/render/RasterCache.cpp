@@ -106,7 +106,23 @@ bool isTemporary(const fs::path& file) {
     return file.filename().string().find(".tmp-") != std::string::npos;
 }
 
+// A raster's side written in the scenes' index; 0 when it is not one.
+int sideOf(const std::string& text) {
+    char* end = nullptr;
+    const long side = std::strtol(text.c_str(), &end, 10);
+    const bool digits = !text.empty() && text[0] >= '0' && text[0] <= '9' && *end == '\0';
+    return digits && side >= 1 && side <= SpriteData::maxSvgSide ? int(side) : 0;
+}
+
 }  // namespace
+
+RasterSize drawnRasterSize(float width, float height, bool cutsToWhole) noexcept {
+    const auto side = [cutsToWhole](float v) {
+        const float whole = cutsToWhole ? std::trunc(v) : std::round(v);
+        return whole >= 1 ? int(std::min(whole, float(SpriteData::maxSvgSide))) : 1;
+    };
+    return {side(width), side(height)};
+}
 
 bool ShownRaster::whole() const noexcept {
     return part && x == 0 && y == 0 && part->w == width && part->h == height;
@@ -159,7 +175,7 @@ SDL_Surface* wholeRaster(ShownRaster raster) {
 struct RasterCache::Worker {
     struct Job {
         std::shared_ptr<const SpriteData> art;
-        int width = 0, height = 0;
+        RasterSize size;
     };
     mutable std::mutex mutex;
     std::condition_variable wake, idle;
@@ -178,10 +194,10 @@ struct RasterCache::Worker {
             jobs.pop_front();
             ++busy;
             lock.unlock();
-            const ShownRaster raster = cache.shown(*job.art, job.width, job.height);
+            const ShownRaster raster = cache.shown(*job.art, job.size.width, job.size.height);
             lock.lock();
             --busy;
-            if (raster.part) made.push_back({std::move(job.art), job.height, raster});
+            if (raster.part) made.push_back({std::move(job.art), job.size, raster});
             if (jobs.empty() && busy == 0) idle.notify_all();
         }
     }
@@ -220,7 +236,7 @@ RasterCache::~RasterCache() {
     saveIndex();
 }
 
-void RasterCache::makeAhead(std::shared_ptr<const SpriteData> art, int width, int height) {
+void RasterCache::makeAhead(std::shared_ptr<const SpriteData> art, RasterSize size) {
     if (!art || !art->vector) return;
     if (!worker_) {
         worker_ = std::make_unique<Worker>();
@@ -228,7 +244,7 @@ void RasterCache::makeAhead(std::shared_ptr<const SpriteData> art, int width, in
     }
     {
         const std::lock_guard lock(worker_->mutex);
-        worker_->jobs.push_back({std::move(art), width, height});
+        worker_->jobs.push_back({std::move(art), size});
     }
     worker_->wake.notify_one();
 }
@@ -343,7 +359,7 @@ void RasterCache::write(const fs::path& file, const SpriteData& art, int width, 
     if (bytes_ > maxBytes) bytes_ = trimFolder(folder_, maxBytes / 4 * 3, rasterSuffix);
 }
 
-void RasterCache::noteDrawn(std::string_view scene, std::string_view reference, int height) {
+void RasterCache::noteDrawn(std::string_view scene, std::string_view reference, RasterSize size) {
     // The index is one entry a line, fields apart by tabs.
     if (folder_.empty() || scene.empty() || reference.empty() ||
         scene.find_first_of("\t\n\r") != std::string_view::npos ||
@@ -352,9 +368,9 @@ void RasterCache::noteDrawn(std::string_view scene, std::string_view reference, 
     auto it = scenes_.find(scene);
     if (it == scenes_.end()) it = scenes_.emplace(std::string(scene), std::vector<Drawn>{}).first;
     std::vector<Drawn>& drawn = it->second;
-    Drawn entry{std::string(reference), height};
+    Drawn entry{std::string(reference), size};
     const auto at = std::lower_bound(drawn.begin(), drawn.end(), entry);
-    if (at != drawn.end() && at->reference == entry.reference && at->height == height) return;
+    if (at != drawn.end() && *at == entry) return;
     if (drawn.size() >= maxPerScene) return;
     drawn.insert(at, std::move(entry));
     indexChanged_ = true;
@@ -371,18 +387,19 @@ void RasterCache::loadIndex() {
     if (fs::file_size(file, ec) > maxIndexBytes || ec) return;
     std::ifstream in(file, std::ios::binary);
     std::string line;
-    // A line that is not "scene, reference, height" is skipped: the next save writes it away.
+    // A line that is not "scene, reference, width x height" is skipped: the next save writes
+    // it away.
     while (std::getline(in, line)) {
         const std::size_t a = line.find('\t');
         const std::size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
         if (b == std::string::npos) continue;
-        const std::string heightText = line.substr(b + 1);
-        char* end = nullptr;
-        const long height = std::strtol(heightText.c_str(), &end, 10);
-        if (heightText.empty() || *end != '\0' || height < 1 || height > SpriteData::maxSvgSide)
-            continue;
+        const std::string sizeText = line.substr(b + 1);
+        const std::size_t x = sizeText.find('x');
+        const int width = sideOf(sizeText.substr(0, x));
+        const int height = x == std::string::npos ? 0 : sideOf(sizeText.substr(x + 1));
+        if (width == 0 || height == 0) continue;
         noteDrawn(std::string_view(line).substr(0, a),
-                  std::string_view(line).substr(a + 1, b - a - 1), int(height));
+                  std::string_view(line).substr(a + 1, b - a - 1), {width, height});
     }
     indexChanged_ = false;
 }
@@ -392,7 +409,8 @@ void RasterCache::saveIndex() {
     std::ostringstream text;
     for (const auto& [scene, drawn] : scenes_)
         for (const Drawn& d : drawn)
-            text << scene << '\t' << d.reference << '\t' << d.height << '\n';
+            text << scene << '\t' << d.reference << '\t' << d.size.width << 'x' << d.size.height
+                 << '\n';
     if (!replaceFile(folder_ / indexName, [&](std::ostream& out) { out << text.str(); })) return;
     indexChanged_ = false;
 }

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/render/RasterSize.hpp"
+
 struct SDL_Surface;
 
 namespace platform {
@@ -53,10 +55,8 @@ class RasterCache {
 
     struct Drawn {
         std::string reference;
-        int height = 0;
-        friend bool operator<(const Drawn& a, const Drawn& b) {
-            return a.reference != b.reference ? a.reference < b.reference : a.height < b.height;
-        }
+        RasterSize size;
+        friend auto operator<=>(const Drawn&, const Drawn&) = default;
     };
 
     // An empty folder keeps nothing on disk (the rasters are still made).
@@ -75,10 +75,10 @@ class RasterCache {
     // by the caller's thread when done; the caller frees their surfaces.
     struct Made {
         std::shared_ptr<const SpriteData> art;
-        int height = 0;
+        RasterSize size;
         ShownRaster raster;
     };
-    void makeAhead(std::shared_ptr<const SpriteData> art, int width, int height);
+    void makeAhead(std::shared_ptr<const SpriteData> art, RasterSize size);
     [[nodiscard]] std::vector<Made> takeMade();
     // Asked for and not yet taken.
     [[nodiscard]] std::size_t aheadPending() const;
@@ -86,8 +86,8 @@ class RasterCache {
     void waitAhead();
     void waitAhead(std::chrono::nanoseconds most);
 
-    // `scene` drew `reference` from a raster `height` pixels tall.
-    void noteDrawn(std::string_view scene, std::string_view reference, int height);
+    // `scene` drew `reference` from a raster of `size`.
+    void noteDrawn(std::string_view scene, std::string_view reference, RasterSize size);
     [[nodiscard]] std::vector<Drawn> drawnIn(std::string_view scene) const;
     // Writes the scenes' lists if they changed.
     void saveIndex();

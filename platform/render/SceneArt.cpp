@@ -25,12 +25,14 @@ Json readJson(const std::filesystem::path& file) {
     return Json::parse(read.bytes, nullptr, false);
 }
 
-// The y of a vector written `[x, y, ...]`, or `fallback`.
-float yOf(const Json& object, std::string_view key, float fallback) {
+// The x and y of a vector written `[x, y, ...]`, each `fallback` when it is not a number.
+Vec2 xyOf(const Json& object, std::string_view key, float fallback) {
     const auto it = object.find(key);
-    if (it == object.end() || !it->is_array() || it->size() < 2 || !(*it)[1].is_number())
-        return fallback;
-    return (*it)[1].get<float>();
+    if (it == object.end() || !it->is_array() || it->size() < 2) return {fallback, fallback};
+    const auto at = [&](std::size_t i) {
+        return (*it)[i].is_number() ? (*it)[i].get<float>() : fallback;
+    };
+    return {at(0), at(1)};
 }
 
 // Fields of the wrong kind read as left out: the scene's own load reports them.
@@ -67,22 +69,26 @@ struct Walk {
     Assets& assets;
     float worldPixels;  // screen pixels per world unit
     float uiPixels;     // screen pixels per design pixel
+    bool cutsToWhole;   // how the renderer makes a drawn rectangle whole pixels
     std::set<RasterCache::Drawn> out;
 
-    void add(const std::string& reference, float height) {
-        if (!(height >= 1)) return;
+    // Sized as the draws size it: the art's rectangle in screen pixels.
+    void add(const std::string& reference, Vec2 size) {
+        if (!(size.x >= 0.5f && size.y >= 0.5f)) return;
         std::string error;
         const Sprite sprite = assets.sprite(reference, error);
         const SpriteData* data = sprite.data();
         if (!data || !data->vector || data->flatColor) return;
-        out.insert({reference, std::clamp(int(std::lround(height)), 1, SpriteData::maxSvgSide)});
+        out.insert({reference, drawnRasterSize(size.x, size.y, cutsToWhole)});
     }
 
-    // `scale` is the object's parent's height scale; `ui` whether it sits under a canvas.
-    void visit(const Json& object, float scale, bool ui) {
+    // `scale` is the object's parent's scale; `ui` whether it sits under a canvas.
+    void visit(const Json& object, Vec2 scale, bool ui) {
         if (!object.is_object() || !flagOf(object, "active")) return;
-        if (const auto t = object.find("transform"); t != object.end() && t->is_object())
-            scale *= std::abs(yOf(*t, "localScale", 1));
+        if (const auto t = object.find("transform"); t != object.end() && t->is_object()) {
+            const Vec2 local = xyOf(*t, "localScale", 1);
+            scale = {scale.x * std::abs(local.x), scale.y * std::abs(local.y)};
+        }
         const Json* rect = nullptr;
         if (const auto r = object.find("rect"); r != object.end() && r->is_object()) rect = &*r;
         const Json& components = listOf(object, "components");
@@ -90,7 +96,7 @@ struct Walk {
             if (c.is_object() && textOf(c, "type") == "Canvas" && flagOf(c, "enabled")) {
                 // The canvas sets its own scale: the design picture fills the screen's height.
                 ui = true;
-                scale = 1;
+                scale = {1, 1};
             }
         for (const Json& c : components) {
             if (!c.is_object() || !flagOf(c, "enabled")) continue;
@@ -101,14 +107,15 @@ struct Walk {
             const Sprite art = assets.sprite(reference, error);
             if (!art.data()) continue;
             if (type == "SpriteRenderer") {
-                add(reference, art.worldSize().y * scale * worldPixels);
+                const Vec2 world = art.worldSize();
+                add(reference, {world.x * scale.x * worldPixels, world.y * scale.y * worldPixels});
             } else if (type == "Image" && ui) {
                 // A rect stretched between its anchors takes its parent's size: not known here.
                 const bool stretched =
-                    rect && yOf(*rect, "anchorMin", 0.5f) != yOf(*rect, "anchorMax", 0.5f);
+                    rect && xyOf(*rect, "anchorMin", 0.5f) != xyOf(*rect, "anchorMax", 0.5f);
+                const Vec2 own = rect ? xyOf(*rect, "size", 100) : art.pixelSize();
                 if (!stretched)
-                    add(reference,
-                        (rect ? yOf(*rect, "size", 100) : art.pixelSize().y) * scale * uiPixels);
+                    add(reference, {own.x * scale.x * uiPixels, own.y * scale.y * uiPixels});
             }
         }
         for (const Json& child : listOf(object, "children")) visit(child, scale, ui);
@@ -117,8 +124,8 @@ struct Walk {
 
 }  // namespace
 
-std::vector<RasterCache::Drawn> sceneArt(Assets& assets, std::string_view scene,
-                                         float screenHeight) {
+std::vector<RasterCache::Drawn> sceneArt(Assets& assets, std::string_view scene, float screenHeight,
+                                         bool cutsToWhole) {
     const std::filesystem::path scenes = assets.root() / "scenes";
     const Json list = readJson(scenes / "build.json");
     std::string file;
@@ -134,9 +141,12 @@ std::vector<RasterCache::Drawn> sceneArt(Assets& assets, std::string_view scene,
     if (!content.is_object()) return {};
     const Json& objects = listOf(content, "objects");
     const float ortho = orthographicSize(objects);
-    Walk walk{
-        assets, screenHeight / (2 * (ortho > 0 ? ortho : 5)), screenHeight / designHeight, {}};
-    for (const Json& object : objects) walk.visit(object, 1, false);
+    Walk walk{assets,
+              screenHeight / (2 * (ortho > 0 ? ortho : 5)),
+              screenHeight / designHeight,
+              cutsToWhole,
+              {}};
+    for (const Json& object : objects) walk.visit(object, {1, 1}, false);
     return {walk.out.begin(), walk.out.end()};
 }
 

@@ -56,17 +56,18 @@ TEST_F(SceneArtFile, ArtIsSizedByTransformsCameraAndCanvasAndHiddenArtLeftOut) {
         {"name": "D", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1]},
          "components": [{"type": "Image", "sprite": "art/d.svg"}]}]}
     ]})");
-    const std::vector<RasterCache::Drawn> art = sceneArt(assets_, "Shop", 1080);
-    // a: 0.5 units x 2 x 3 x 135; b: its rect; c: half its own 50 pixels; d stretched, unknown.
-    const std::vector<std::pair<std::string, int>> expected = {
-        {"art/a.svg", 405}, {"art/b.svg", 120}, {"art/c.svg", 25}};
-    ASSERT_EQ(art.size(), expected.size());
-    for (std::size_t i = 0; i < art.size(); ++i) {
-        EXPECT_EQ(art[i].reference, expected[i].first);
-        EXPECT_EQ(art[i].height, expected[i].second) << art[i].reference;
-    }
+    const std::vector<RasterCache::Drawn> art = sceneArt(assets_, "Shop", 1080, true);
+    // a: 1 x 0.5 units, x 2 x (1, 3), x 135; b: its rect; c: half its own 100 x 50 pixels; d
+    // stretched, unknown.
+    const std::vector<RasterCache::Drawn> expected = {
+        {"art/a.svg", {270, 405}}, {"art/b.svg", {300, 120}}, {"art/c.svg", {50, 25}}};
+    EXPECT_EQ(art, expected);
     // On a screen half as tall everything is drawn half as tall.
-    EXPECT_EQ(sceneArt(assets_, "Shop", 540)[1].height, 60);
+    EXPECT_EQ(sceneArt(assets_, "Shop", 540, true)[1].size, (RasterSize{150, 60}));
+    // 1079 pixels show 134.875 a unit: a covers 269.75 x 404.625 pixels, which the software
+    // renderer draws 269 x 404 and others over 270 x 405.
+    EXPECT_EQ(sceneArt(assets_, "Shop", 1079, true)[0].size, (RasterSize{269, 404}));
+    EXPECT_EQ(sceneArt(assets_, "Shop", 1079, false)[0].size, (RasterSize{270, 405}));
 }
 
 TEST_F(SceneArtFile, UnknownUnreadableOrOutsideScenesGiveNoArt) {
@@ -74,7 +75,7 @@ TEST_F(SceneArtFile, UnknownUnreadableOrOutsideScenesGiveNoArt) {
         dir_ / "outside.json",
         R"({"objects": [{"name": "A", "components": [{"type": "SpriteRenderer", "sprite": "art/a.svg"}]}]})");
     for (const char* scene : {"Nowhere", "Away", "Broken"})
-        EXPECT_TRUE(sceneArt(assets_, scene, 1080).empty()) << scene;
+        EXPECT_TRUE(sceneArt(assets_, scene, 1080, true).empty()) << scene;
 }
 
 }  // namespace

@@ -138,22 +138,31 @@ struct ShownArtPainter : Component {
 };
 
 // The part of a trimmed raster lands pixel for pixel where the software renderer would have
-// blitted the whole raster: at fractional positions (cut towards zero) and across each edge.
+// blitted the whole raster: at fractional positions and sizes (cut towards zero: the raster is
+// made the size the renderer draws it, so it is copied unscaled) and across each edge.
 TEST_F(ShownRasters, ATrimmedRasterDrawsExactlyAsItsWholeWouldAnywhereOnScreen) {
     world().createObject("Main Camera").addComponent<Camera>().backgroundColor = {.3f, .6f, .2f, 1};
     auto& painter = world().createObject("Painter").addComponent<ShownArtPainter>();
     painter.art = art("layer.svg", layerSvg);
     Renderer& renderer = backend_->renderer();
     const ScreenRect places[] = {
-        {938.25f, 400.5f, 200, 200},          // inside, fractional
-        {-30.5f, 300, 200, 200},              // across the left edge
-        {1920 - 140.75f, 600, 200, 200},      // across the right edge
-        {500, 1080 + 20.5f - 200, 200, 200},  // across the top
-        {700.5f, -157.75f, 200, 200},         // across the bottom
+        {938.25f, 400.5f, 200, 200},             // inside, fractional
+        {938.25f, 400.5f, 199.84f, 199.6f},      // a fractional size: drawn 199 x 199
+        {-30.5f, 300, 200, 200},                 // across the left edge
+        {1920 - 140.75f, 600, 201.99f, 201.5f},  // across the right edge, 201 x 201
+        {500, 1080 + 20.5f - 200, 200, 200},     // across the top
+        {700.5f, -157.75f, 200, 200},            // across the bottom
     };
     for (const ScreenRect& place : places) {
-        SCOPED_TRACE(::testing::Message() << place.x << ", " << place.y);
+        SCOPED_TRACE(::testing::Message()
+                     << place.x << ", " << place.y << ", " << place.width << " x " << place.height);
+        const int w = int(place.width), h = int(place.height);
         painter.rect = place;
+        // At rest at its new size (a size that just changed is drawn from the raster it had).
+        for (int frame = 0; frame < 10; ++frame) {
+            frames(1);
+            (void)renderer.captureScreen();
+        }
         frames(1);
         const RgbImage drawn = renderer.captureScreen();
         ASSERT_FALSE(drawn.pixels.empty());
@@ -164,11 +173,10 @@ TEST_F(ShownRasters, ATrimmedRasterDrawsExactlyAsItsWholeWouldAnywhereOnScreen) 
         SDL_FillRect(
             expected, nullptr,
             SDL_MapRGB(expected->format, drawn.pixels[0], drawn.pixels[1], drawn.pixels[2]));
-        SDL_Surface* whole = RasterCache(rasters_).raster(*painter.art.data(), 200, 200);
+        SDL_Surface* whole = RasterCache(rasters_).raster(*painter.art.data(), w, h);
         ASSERT_NE(whole, nullptr);
-        ASSERT_EQ(whole->h, 200) << "drawn unscaled";
         SDL_SetSurfaceBlendMode(whole, SDL_BLENDMODE_BLEND);
-        SDL_Rect at{int(place.x), int(1080 - place.y - place.height), 200, 200};
+        SDL_Rect at{int(place.x), int(1080 - place.y - place.height), w, h};
         SDL_BlitSurface(whole, nullptr, expected, &at);
         SDL_FreeSurface(whole);
         std::vector<std::uint8_t> rgb(std::size_t(1920) * 1080 * 3);
@@ -222,8 +230,8 @@ class ShownRasterScenes : public EngineTest {
     // and its soap, the last time it showed.
     const bool noted_ = [this] {
         RasterCache index(dir_ / "cache" / "rasters");
-        index.noteDrawn("Spa", sharedArt, 972);
-        index.noteDrawn("Spa", spaArt, 130);
+        index.noteDrawn("Spa", sharedArt, {756, 972});
+        index.noteDrawn("Spa", spaArt, {194, 129});
         return true;
     }();
     std::unique_ptr<SdlBackend> backend_ = headlessBackend(engine_);

@@ -243,32 +243,36 @@ TEST_F(SvgArt, RastersComeBackFromDiskAndBrokenOrForeignFilesAreMadeAgain) {
 TEST_F(SvgArt, EachScenesRastersAreRememberedAcrossStartsAndBadLinesSkipped) {
     {
         RasterCache cache(rasters_);
-        cache.noteDrawn("2. Spa Scene", "sprites/spa/soap.svg", 130);
-        cache.noteDrawn("2. Spa Scene", "sprites/spa/soap.svg", 130);
-        cache.noteDrawn("2. Spa Scene", "sprites/girl/girl.svg?tint=ff0000", 826);
-        cache.noteDrawn("1. Main Menu Scene", "sprites/ui/play.svg", 200);
-        cache.noteDrawn("2. Spa Scene", "bad\treference", 5);
+        cache.noteDrawn("2. Spa Scene", "sprites/spa/soap.svg", {194, 129});
+        cache.noteDrawn("2. Spa Scene", "sprites/spa/soap.svg", {194, 129});
+        cache.noteDrawn("2. Spa Scene", "sprites/spa/soap.svg", {195, 129});
+        cache.noteDrawn("2. Spa Scene", "sprites/girl/girl.svg?tint=ff0000", {642, 826});
+        cache.noteDrawn("1. Main Menu Scene", "sprites/ui/play.svg", {200, 200});
+        cache.noteDrawn("2. Spa Scene", "bad\treference", {5, 5});
     }
     {
+        // An earlier build's lines (heights alone) and broken sizes are skipped.
         std::ofstream index(rasters_ / "scenes.txt", std::ios::app);
-        index << "2. Spa Scene\tsprites/spa/x.svg\t-4\n"
-              << "2. Spa Scene\tsprites/spa/x.svg\t99999\n"
-              << "2. Spa Scene\tsprites/spa/x.svg\n"
-              << "2. Spa Scene\tsprites/spa/x.svg\t12px\n";
+        for (const char* size : {"130", "-4x5", "5x-4", "99999x5", "5x99999", "", "12px", "12x",
+                                 "x12", "12x12x", " 12x12", "0x5", "+5x5"})
+            index << "2. Spa Scene\tsprites/spa/x.svg\t" << size << "\n";
+        index << "2. Spa Scene\tsprites/spa/x.svg\n";
     }
     RasterCache again(rasters_);
     const auto spa = again.drawnIn("2. Spa Scene");
-    ASSERT_EQ(spa.size(), 2u);
+    ASSERT_EQ(spa.size(), 3u);
     EXPECT_EQ(spa[0].reference, "sprites/girl/girl.svg?tint=ff0000");
-    EXPECT_EQ(spa[0].height, 826);
+    EXPECT_EQ(spa[0].size, (RasterSize{642, 826}));
     EXPECT_EQ(spa[1].reference, "sprites/spa/soap.svg");
+    EXPECT_EQ(spa[2].size, (RasterSize{195, 129})) << "another width is another raster";
     EXPECT_EQ(again.drawnIn("1. Main Menu Scene").size(), 1u);
     EXPECT_TRUE(again.drawnIn("4. DressUp Scene").empty());
 }
 
 TEST_F(EngineTest, TheLoadingScreensPrefetchMakesTheNextScenesRastersBeforeItShows) {
-    // A previous run drew the girl in the spa, 432 pixels tall.
-    RasterCache(dir_ / "cache" / "rasters").noteDrawn("2. Spa Scene", "sprites/girl/girl.svg", 432);
+    // A previous run drew the girl in the spa, 336 x 432 pixels.
+    RasterCache(dir_ / "cache" / "rasters")
+        .noteDrawn("2. Spa Scene", "sprites/girl/girl.svg", {336, 432});
     auto backend = headlessBackend(engine_);
     Renderer& renderer = backend->renderer();
     // Headless, only a run that draws makes art ahead.
