@@ -99,6 +99,42 @@ SDL_Rect inner(const SDL_FRect& r) {
     return {x0, y0, int(std::floor(r.x + r.w)) - x0, int(std::floor(r.y + r.h)) - y0};
 }
 
+// Whether `c` is a flat fill over all of an output of `width` x `height`.
+bool fillsOutput(const DrawCommand& c, int width, int height) {
+    return c.kind == DrawCommand::Kind::Fill && inside({0, 0, width, height}, c.bounds) &&
+           c.dst.x <= 0 && c.dst.y <= 0 && c.dst.x + c.dst.w >= float(width) &&
+           c.dst.y + c.dst.h >= float(height);
+}
+
+// Eight pixels' channels (ARGB8888), and the same widened.
+using Channels = std::uint8_t __attribute__((vector_size(32)));
+using WideChannels = std::uint16_t __attribute__((vector_size(64)));
+
+// `count` pixels (ARGB8888) veiled by a fill of `veil` in place, as SDL blends a fill: each
+// channel c becomes c * (255 - a) / 255 (cut down) plus the fill's own share (each colour times
+// a / 255, cut down, and a itself).
+void veilPixels(std::uint8_t* pixels, std::size_t count, SDL_Color veil) {
+    const auto share = [&veil](Uint8 c) { return std::uint32_t(c * veil.a / 255); };
+    const std::uint32_t own =
+        std::uint32_t(veil.a) << 24 | share(veil.r) << 16 | share(veil.g) << 8 | share(veil.b);
+    constexpr std::size_t step = sizeof(Channels) / 4;
+    Channels add;
+    for (std::size_t i = 0; i < step; ++i)
+        std::memcpy(reinterpret_cast<char*>(&add) + i * 4, &own, 4);
+    const auto keep = std::uint16_t(255 - veil.a);
+    // The last few pixels go through a full step of their own.
+    for (std::size_t i = 0; i < count; i += step) {
+        const std::size_t n = std::min(step, count - i) * 4;
+        Channels p{};
+        std::memcpy(&p, pixels + i * 4, n);
+        WideChannels t = __builtin_convertvector(p, WideChannels) * keep;
+        // t / 255 for every t up to 255 * 255.
+        t = (t + 1 + (t >> 8)) >> 8;
+        const Channels veiled = __builtin_convertvector(t, Channels) + add;
+        std::memcpy(pixels + i * 4, &veiled, n);
+    }
+}
+
 // Opaque draws kept per redrawn area to hide what lies under them.
 constexpr std::size_t maxCovers = 8;
 
@@ -262,10 +298,29 @@ bool DrawList::same(const DrawCommand& a, const DrawList& other, const DrawComma
 bool DrawList::opaqueBase() const {
     if (commands_.empty()) return false;
     const DrawCommand& c = commands_.front();
-    return c.kind == DrawCommand::Kind::Fill &&
-           (c.blend == SDL_BLENDMODE_NONE || c.color.a == 255) &&
-           inside({0, 0, width_, height_}, c.bounds) && c.dst.x <= 0 && c.dst.y <= 0 &&
-           c.dst.x + c.dst.w >= float(width_) && c.dst.y + c.dst.h >= float(height_);
+    return (c.blend == SDL_BLENDMODE_NONE || c.color.a == 255) && fillsOutput(c, width_, height_);
+}
+
+std::size_t DrawList::veil() const {
+    if (!opaqueBase()) return 0;
+    for (std::size_t i = commands_.size(); i-- > 1;) {
+        const DrawCommand& c = commands_[i];
+        if (c.blend == SDL_BLENDMODE_BLEND && c.color.a > 0 && c.color.a < 255 &&
+            fillsOutput(c, width_, height_))
+            return i;
+    }
+    return 0;
+}
+
+DrawList DrawList::below(std::size_t count) const {
+    DrawList list;
+    list.clear(width_, height_, snap_);
+    list.commands_.assign(commands_.begin(), commands_.begin() + std::ptrdiff_t(count));
+    std::size_t used = 0;
+    for (const DrawCommand& c : list.commands_)
+        used = std::max<std::size_t>(used, c.firstVertex + c.vertexCount);
+    list.vertices_.assign(vertices_.begin(), vertices_.begin() + std::ptrdiff_t(used));
+    return list;
 }
 
 SDL_Rect DrawList::cover(const DrawCommand& c) const {
@@ -418,11 +473,11 @@ void DrawList::run(SDL_Renderer* sdl, const DrawCommand& c, bool unblended) cons
     }
 }
 
-void DrawList::draw(SDL_Renderer* sdl) const {
+void DrawList::draw(SDL_Renderer* sdl, std::size_t first) const {
     const SDL_Rect output{0, 0, width_, height_};
     const std::vector<bool> hidden = hiddenIn(output);
     const bool base = opaqueBase();
-    for (std::size_t i = 0; i < commands_.size(); ++i) {
+    for (std::size_t i = first; i < commands_.size(); ++i) {
         if (hidden[i]) continue;
         const DrawCommand& c = commands_[i];
         SDL_RenderSetClipRect(sdl, c.clipped ? &c.clip : nullptr);
@@ -461,6 +516,7 @@ FrameComposer::FrameComposer(SDL_Renderer* sdl) : sdl_(sdl) {
 FrameComposer::~FrameComposer() {
     SDL_DelEventWatch(watch, this);
     dropUnused(true);
+    dropVeil();
     if (target_) SDL_DestroyTexture(target_);
 }
 
@@ -477,6 +533,7 @@ DrawList& FrameComposer::begin(int width, int height) {
 
 void FrameComposer::forget(SDL_Texture* texture) {
     valid_ = false;
+    underValid_ = false;
     const auto made = [texture](const auto& entry) { return std::get<0>(entry.first) == texture; };
     const auto destroy = [made](auto& kept) {
         std::erase_if(kept, [made](const auto& entry) {
@@ -509,6 +566,70 @@ void FrameComposer::dropUnused(bool all) {
     std::erase_if(sources_, unused);
     std::erase_if(tintSeen_,
                   [this, all](const auto& seen) { return all || seen.second + 2 < frame_; });
+    if (all || veiledAt_ + 2 < frame_) dropVeil();
+}
+
+void FrameComposer::dropVeil() {
+    if (under_) SDL_DestroyTexture(under_);
+    if (veiled_) SDL_DestroyTexture(veiled_);
+    under_ = veiled_ = nullptr;
+    underValid_ = false;
+    underList_.clear(0, 0, software_);
+}
+
+bool FrameComposer::drawVeiled(const DrawList& now, std::size_t veil, SDL_Texture* output) {
+    const int w = now.width(), h = now.height();
+    const SDL_Rect whole{0, 0, w, h};
+    if (!under_) {
+        under_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        underValid_ = false;
+    }
+    if (!veiled_) {
+        veiled_ =
+            SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (veiled_) SDL_SetTextureBlendMode(veiled_, SDL_BLENDMODE_NONE);
+    }
+    if (!under_ || !veiled_ || SDL_SetRenderTarget(sdl_, under_) != 0) {
+        SDL_SetRenderTarget(sdl_, output);
+        dropVeil();
+        return false;
+    }
+    veiledAt_ = frame_;
+    // The picture under the veil is brought up to date as the frame is.
+    DrawList under = now.below(veil);
+    std::vector<SDL_Rect> regions;
+    if (underValid_) {
+        regions = under.changedSince(underList_);
+        long long redrawn = 0;
+        for (SDL_Rect& r : regions) {
+            r = meet(under.settle(r), whole);
+            redrawn += area(r);
+        }
+        underValid_ = redrawn * 10 <= (long long)w * h * 6;
+    }
+    if (!underValid_)
+        under.draw(sdl_);
+    else
+        for (const SDL_Rect& r : regions) under.draw(sdl_, r);
+    underList_ = std::move(under);
+    // Read into the veiled picture and veiled there.
+    void* pixels = nullptr;
+    int pitch = 0;
+    underValid_ = SDL_LockTexture(veiled_, nullptr, &pixels, &pitch) == 0;
+    if (underValid_) {
+        underValid_ =
+            SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;
+        const SDL_Color color = now.commands_[veil].color;
+        for (int y = 0; y < h && underValid_; ++y)
+            veilPixels(static_cast<std::uint8_t*>(pixels) + std::ptrdiff_t(y) * pitch,
+                       std::size_t(w), color);
+        SDL_UnlockTexture(veiled_);
+    }
+    if (SDL_SetRenderTarget(sdl_, output) != 0 || !underValid_) return false;
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    SDL_RenderCopy(sdl_, veiled_, nullptr, nullptr);
+    now.draw(sdl_, veil + 1);
+    return true;
 }
 
 SDL_Texture* FrameComposer::scaled(SDL_Texture* texture, const SDL_Rect& src, int width,
@@ -732,6 +853,7 @@ void FrameComposer::redraw() {
         width_ = w;
         height_ = h;
         valid_ = false;
+        dropVeil();
     }
     if (!target_ && !ownPicture_) {
         target_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
@@ -744,7 +866,8 @@ void FrameComposer::redraw() {
     const bool kept = ownPicture_ ? SDL_SetRenderTarget(sdl_, nullptr) == 0
                                   : target_ && SDL_SetRenderTarget(sdl_, target_) == 0;
     if (!kept) SDL_SetRenderTarget(sdl_, nullptr);
-    bool full = !kept || always_ || !valid_ || lost_.exchange(false) || !now.opaqueBase();
+    if (lost_.exchange(false)) valid_ = underValid_ = false;
+    bool full = !kept || always_ || !valid_ || !now.opaqueBase();
     std::vector<SDL_Rect> regions;
     if (!full) {
         regions = now.changedSince(before);
@@ -757,9 +880,11 @@ void FrameComposer::redraw() {
         full = redrawn * 10 > whole * 6;
         if (!full) lastRedrawn_ = redrawn;
     }
-    if (full)
+    // Checks draw every frame whole as SDL draws it, the veiled ones too.
+    const std::size_t veil = full && kept && software_ && !always_ ? now.veil() : 0;
+    if (full && (veil == 0 || !drawVeiled(now, veil, target_)))
         now.draw(sdl_);
-    else
+    else if (!full)
         for (const SDL_Rect& r : regions) now.draw(sdl_, r);
     if (target_ && kept) {
         SDL_SetRenderTarget(sdl_, nullptr);

@@ -50,8 +50,8 @@ class DrawList {
                 double angle, int flip);
     void geometry(SDL_Texture* texture, std::span<const SDL_Vertex> vertices);
 
-    // Draws every command, each in its own clip.
-    void draw(SDL_Renderer* sdl) const;
+    // Draws every command from `first` on, each in its own clip.
+    void draw(SDL_Renderer* sdl, std::size_t first = 0) const;
     // Draws the commands that touch `area`, clipped to it.
     void draw(SDL_Renderer* sdl, const SDL_Rect& area) const;
 
@@ -67,6 +67,11 @@ class DrawList {
     [[nodiscard]] bool opaqueBase() const;
     // Which draws touching `area` lie there wholly under a later opaque one (on an opaque base).
     [[nodiscard]] std::vector<bool> hiddenIn(const SDL_Rect& area) const;
+    // The last draw that veils the whole output (a flat translucent fill, such as the screen
+    // fader fading) over an opaque base, or 0 when there is none.
+    [[nodiscard]] std::size_t veil() const;
+    // The first `count` draws.
+    [[nodiscard]] DrawList below(std::size_t count) const;
     [[nodiscard]] int width() const noexcept { return width_; }
     [[nodiscard]] int height() const noexcept { return height_; }
 
@@ -137,6 +142,12 @@ class FrameComposer {
     void useTinted(DrawList& list);
     SDL_Texture* tinted(SDL_Texture* texture, const SDL_Rect& src, SDL_Color mod);
     void dropUnused(bool all);
+    // SDL blends a translucent fill pixel by pixel (a fader over 1920 x 1080: 12 ms): a frame
+    // veiled whole is drawn from the picture under its veil, kept and drawn again only where
+    // what lies under the veil changed, read back, veiled by a loop of the composer's own (the
+    // same pixels) and copied; then what lies over the veil. False when it cannot be.
+    bool drawVeiled(const DrawList& now, std::size_t veil, SDL_Texture* output);
+    void dropVeil();
 
     struct Kept {
         SDL_Texture* texture = nullptr;
@@ -166,6 +177,13 @@ class FrameComposer {
     bool software_ = false;
     // Drawing on a surface of the game's own, which keeps its pixels between frames.
     bool ownPicture_ = false;
+    // The picture under the last veil drawn, the draws it holds, the veiled picture, and the
+    // frame a veil was last drawn in.
+    SDL_Texture* under_ = nullptr;
+    SDL_Texture* veiled_ = nullptr;
+    DrawList underList_;
+    bool underValid_ = false;
+    std::uint64_t veiledAt_ = 0;
     DrawList lists_[2];
     int current_ = 0;
     bool valid_ = false, always_ = false;

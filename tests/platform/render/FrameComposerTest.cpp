@@ -256,5 +256,69 @@ TEST(FrameComposerOpaqueArt, NotedOpaqueArtDrawsAsSdlBlendsIt) {
     }
 }
 
+// Every value of each channel across its columns (red rising, green falling, blue in steps),
+// opaque: a fill blended over it meets every colour value.
+SDL_Texture* composerEveryValue(SDL_Renderer* sdl) {
+    std::vector<std::uint32_t> pixels(std::size_t(256) * 64);
+    for (std::uint32_t y = 0; y < 64; ++y)
+        for (std::uint32_t x = 0; x < 256; ++x)
+            pixels[y * 256 + x] = 0xff000000u | x << 16 | (255 - x) << 8 | (x * 7 + y * 4) % 256;
+    SDL_Texture* t =
+        SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 256, 64);
+    if (!t) return nullptr;
+    SDL_UpdateTexture(t, nullptr, pixels.data(), 256 * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return t;
+}
+
+// A fader fading over the whole screen, in black and in colour, at alphas from nearly clear to
+// nearly opaque, with a picture moving under it some frames and one drawn over it: frames on
+// the surface and on the window against SDL's own blending of the same draws, pixel for pixel.
+TEST_P(FrameComposerOutputs, VeiledFramesMatchSdlsBlendedFill) {
+    struct Case {
+        const char* name;
+        SDL_Color veil;
+    };
+    const Case cases[] = {{"black", {0, 0, 0, 0}}, {"pink", {250, 120, 200, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComposerOutput ours(GetParam()), theirs(GetParam());
+        ASSERT_NE(ours.sdl(), nullptr) << SDL_GetError();
+        ASSERT_NE(theirs.sdl(), nullptr) << SDL_GetError();
+        SDL_Texture* mineValues = composerEveryValue(ours.sdl());
+        SDL_Texture* sdlsValues = composerEveryValue(theirs.sdl());
+        SDL_Texture* mineItem = ours.picture(60, 40);
+        SDL_Texture* sdlsItem = theirs.picture(60, 40);
+        ASSERT_TRUE(mineValues && sdlsValues) << SDL_GetError();
+        auto scene = [&c](DrawList& list, int frame, SDL_Texture* values, SDL_Texture* item) {
+            list.fill({0, 0, float(composerW), float(composerH)}, {30, 60, 90, 255},
+                      SDL_BLENDMODE_NONE);
+            list.copy(values, {0, 0, 256, 64}, {10, 10, 256, 64}, {255, 255, 255, 255});
+            list.copy(values, {0, 0, 256, 64}, {40, 90, 256, 64}, {255, 255, 255, 255});
+            // Still for a few frames at a time, so the kept picture is drawn again in parts.
+            list.copy(item, {0, 0, 60, 40}, {20.0f + float(frame / 4 * 9), 60, 60, 40},
+                      {255, 255, 255, 255});
+            SDL_Color veil = c.veil;
+            veil.a = Uint8(1 + frame * 37 % 254);
+            list.fill({0, 0, float(composerW), float(composerH)}, veil, SDL_BLENDMODE_BLEND);
+            list.copy(item, {0, 0, 60, 40}, {250, 120.0f - float(frame), 60, 40},
+                      {255, 255, 255, 255});
+        };
+        FrameComposer composer(ours.sdl());
+        for (int frame = 0; frame < 40; ++frame) {
+            scene(composer.begin(composerW, composerH), frame, mineValues, mineItem);
+            composer.compose();
+            DrawList list;
+            list.clear(composerW, composerH, true);
+            scene(list, frame, sdlsValues, sdlsItem);
+            list.draw(theirs.sdl());
+            SDL_RenderPresent(theirs.sdl());
+            ASSERT_EQ(ours.read(), theirs.read()) << "frame " << frame;
+        }
+        SDL_DestroyTexture(mineValues);
+        SDL_DestroyTexture(sdlsValues);
+    }
+}
+
 }  // namespace
 }  // namespace platform::test
