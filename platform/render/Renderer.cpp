@@ -59,10 +59,17 @@ int ladderStep(float drawnHeight) {
     return h;
 }
 
-// The width of a raster of `art` `height` pixels tall, in the art's proportions.
-int rasterWidth(const SpriteData& art, int height) {
-    return std::max(
-        1, static_cast<int>(std::lround(float(art.width) * height / std::max(1, art.height))));
+// A raster of `art` `height` pixels tall, in the art's proportions.
+RasterSize proportional(const SpriteData& art, int height) {
+    return {std::max(1, static_cast<int>(
+                            std::lround(float(art.width) * height / std::max(1, art.height)))),
+            height};
+}
+
+// The key of the raster of vector art `art` of `size` among the kept textures.
+std::string rasterKey(const SpriteData* art, RasterSize size) {
+    return std::to_string(reinterpret_cast<std::uintptr_t>(art)) + "/" +
+           std::to_string(size.width) + "x" + std::to_string(size.height);
 }
 
 // Writes into a growing byte buffer, so encoders need no temporary file.
@@ -155,9 +162,9 @@ void DrawContext::drawSprite(const Sprite& sprite, Vec3 center, Vec2 size, float
         fillFlat(list_, dst, times(*flat, color));
         return;
     }
-    const float fullHeight = h / std::max(uv.v1 - uv.v0, 1e-3f);
+    const Vec2 full{w / std::max(uv.u1 - uv.u0, 1e-3f), h / std::max(uv.v1 - uv.v0, 1e-3f)};
     const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-    renderer_.copySprite(list_, sprite, fullHeight, uv, dst, color, -angleDegrees, flip);
+    renderer_.copySprite(list_, sprite, full, uv, dst, color, -angleDegrees, flip);
 }
 
 void DrawContext::drawTriangles(const Sprite& sprite, std::span<const Vertex> vertices,
@@ -359,7 +366,7 @@ void Renderer::drawGui(DrawList& list) {
             fillFlat(list, dst, times(*flat, c.color));
             continue;
         }
-        copySprite(list, c.texture, c.rect.height, {}, dst, c.color, 0, 0);
+        copySprite(list, c.texture, {c.rect.width, c.rect.height}, {}, dst, c.color, 0, 0);
     }
 }
 
@@ -446,7 +453,7 @@ std::optional<RgbImage> Renderer::renderCamera(const Camera& camera, int width, 
     return image;
 }
 
-Renderer::CachedTexture* Renderer::artTexture(const Sprite& sprite, float drawnPixelHeight) {
+Renderer::CachedTexture* Renderer::artTexture(const Sprite& sprite, RasterSize drawn) {
     const SpriteData* data = sprite.data();
     if (!data) return nullptr;
     if (!data->vector) {
@@ -459,30 +466,31 @@ Renderer::CachedTexture* Renderer::artTexture(const Sprite& sprite, float drawnP
     }
     // Drawn at exactly its raster size a sprite takes the software renderer's fast unscaled
     // blit, so a sprite is rasterised at the size it shows unless it is being resized.
-    const int exact = std::clamp(int(std::lround(drawnPixelHeight)), 1, SpriteData::maxSvgSide);
     // A raster made ahead counts as made at its first use, so a frame draws the same whether or
     // not the loading screen's worker was done with it.
-    CachedTexture* ahead = vectorTexture(data, exact);
+    CachedTexture* ahead = vectorTexture(data, drawn);
     if (ahead && !ahead->madeAhead) return useTexture(*ahead);
     Miss& miss = lastMiss_[data];
     const std::uint64_t frame = std::max<std::uint64_t>(framesDrawn_, 1);
-    if (miss.height != exact) {
-        if (miss.height != 0) miss.changed = frame;
-        miss.height = exact;
+    if (miss.size != drawn) {
+        if (miss.size.height != 0) miss.changed = frame;
+        miss.size = drawn;
     }
     miss.frame = frame;
     const bool resizing = miss.changed != 0 && frame - miss.changed < settleFrames;
-    if (!resizing) return ahead ? firstUse(*ahead, true) : makeRaster(sprite, exact, true);
-    // Being resized, it is drawn from the raster it has nearest its size, from a tenth smaller
-    // to twice as large.
-    int nearest = 0;
-    for (const int h : rasterHeights_[data])
-        if (h * 10 >= exact * 9 && h <= exact * 2 &&
-            (nearest == 0 || std::abs(h - exact) < std::abs(nearest - exact)))
-            nearest = h;
-    if (nearest != 0)
-        if (CachedTexture* kept = vectorTexture(data, nearest)) return useTexture(*kept);
-    const int step = ladderStep(drawnPixelHeight);
+    if (!resizing) return ahead ? firstUse(*ahead, true) : makeRaster(sprite, drawn, true);
+    // Being resized, it is drawn from the raster it has nearest its height, from a tenth
+    // smaller to twice as large.
+    const int exact = drawn.height;
+    std::optional<RasterSize> nearest;
+    for (const RasterSize size : rasterSizes_[data])
+        if (const int h = size.height;
+            h * 10 >= exact * 9 && h <= exact * 2 &&
+            (!nearest || std::abs(h - exact) < std::abs(nearest->height - exact)))
+            nearest = size;
+    if (nearest)
+        if (CachedTexture* kept = vectorTexture(data, *nearest)) return useTexture(*kept);
+    const RasterSize step = proportional(*data, ladderStep(float(exact)));
     if (CachedTexture* kept = vectorTexture(data, step))
         return kept->madeAhead ? firstUse(*kept, false) : useTexture(*kept);
     return makeRaster(sprite, step, false);
@@ -490,24 +498,28 @@ Renderer::CachedTexture* Renderer::artTexture(const Sprite& sprite, float drawnP
 
 SDL_Texture* Renderer::spriteTexture(const Sprite& sprite, float drawnPixelHeight, int& width,
                                      int& height) {
-    CachedTexture* entry = artTexture(sprite, drawnPixelHeight);
+    // Triangles sample their texture wherever they lie: it is kept in the art's proportions.
+    const SpriteData* art = sprite.data();
+    if (!art) return nullptr;
+    const float drawnWidth = drawnPixelHeight * float(art->width) / float(std::max(1, art->height));
+    CachedTexture* entry = artTexture(sprite, drawnRasterSize(drawnWidth, drawnPixelHeight, false));
     if (!entry) return nullptr;
     width = entry->width;
     height = entry->height;
     return textureOf(*entry, true);
 }
 
-void Renderer::copySprite(DrawList& list, const Sprite& sprite, float fullHeight, UvRect uv,
+void Renderer::copySprite(DrawList& list, const Sprite& sprite, Vec2 fullSize, UvRect uv,
                           const SDL_FRect& dst, Color color, double angle, int flip) {
-    CachedTexture* entry = artTexture(sprite, fullHeight);
+    // The software renderer copies at whole pixels, cut towards zero.
+    const bool software = composer_->software();
+    CachedTexture* entry = artTexture(sprite, drawnRasterSize(fullSize.x, fullSize.y, software));
     if (!entry) return;
     const int tw = entry->width, th = entry->height;
     const SDL_Rect src{static_cast<int>(uv.u0 * tw + 0.5f), static_cast<int>(uv.v0 * th + 0.5f),
                        std::max(1, static_cast<int>((uv.u1 - uv.u0) * tw + 0.5f)),
                        std::max(1, static_cast<int>((uv.v1 - uv.v0) * th + 0.5f))};
     const bool turned = std::abs(angle) >= 0.01 || flip != 0;
-    // The software renderer copies at whole pixels, cut towards zero.
-    const bool software = composer_->software();
     const bool unscaled = software ? int(dst.w) == src.w && int(dst.h) == src.h
                                    : dst.w == float(src.w) && dst.h == float(src.h);
     if (turned || !unscaled) {
@@ -559,7 +571,7 @@ SDL_Texture* Renderer::textureOf(CachedTexture& entry, bool whole) {
     // A part drawn unscaled before and now scaled or turned: the whole is read again.
     const std::shared_ptr<const SpriteData> art = entry.owner.lock();
     if (!art) return nullptr;
-    const int h = entry.rasterHeight, w = rasterWidth(*art, h);
+    const auto [w, h] = entry.rasterSize;
     SDL_Surface* raster = cache_ ? cache_->raster(*art, w, h) : art->rasterize(w, h);
     SDL_Texture* t = raster ? newTexture(raster, true) : nullptr;
     if (raster) SDL_FreeSurface(raster);
@@ -583,9 +595,8 @@ void Renderer::freeRetired() {
     });
 }
 
-Renderer::CachedTexture* Renderer::vectorTexture(const SpriteData* data, int height) {
-    const auto it = textures_.find(std::to_string(reinterpret_cast<std::uintptr_t>(data)) + "/" +
-                                   std::to_string(height));
+Renderer::CachedTexture* Renderer::vectorTexture(const SpriteData* data, RasterSize size) {
+    const auto it = textures_.find(rasterKey(data, size));
     if (it == textures_.end()) return nullptr;
     // An address freed and reused by other art finds the old art's raster.
     if (it->second.owner.lock().get() != data) {
@@ -595,22 +606,20 @@ Renderer::CachedTexture* Renderer::vectorTexture(const SpriteData* data, int hei
     return &it->second;
 }
 
-Renderer::CachedTexture* Renderer::makeRaster(const Sprite& sprite, int height, bool atRest) {
+Renderer::CachedTexture* Renderer::makeRaster(const Sprite& sprite, RasterSize size, bool atRest) {
     const SpriteData* data = sprite.data();
-    const int w = rasterWidth(*data, height);
+    const auto [w, h] = size;
     // A sprite being resized is drawn scaled: it keeps its rasters whole.
-    ShownRaster raster =
-        cache_ ? cache_->shown(*data, w, height) : shownPart(data->rasterize(w, height));
+    ShownRaster raster = cache_ ? cache_->shown(*data, w, h) : shownPart(data->rasterize(w, h));
     if (!atRest) raster = ShownRaster{wholeRaster(raster), 0, 0, raster.width, raster.height};
-    CachedTexture* entry = keepRaster(sprite.shared(), height, raster);
+    CachedTexture* entry = keepRaster(sprite.shared(), size, raster);
     return entry ? firstUse(*entry, atRest) : nullptr;
 }
 
 Renderer::CachedTexture* Renderer::keepRaster(const std::shared_ptr<const SpriteData>& art,
-                                              int height, ShownRaster raster) {
+                                              RasterSize size, ShownRaster raster) {
     if (!raster.part) return nullptr;
-    const std::string key =
-        std::to_string(reinterpret_cast<std::uintptr_t>(art.get())) + "/" + std::to_string(height);
+    const std::string key = rasterKey(art.get(), size);
     CachedTexture* entry = nullptr;
     if (raster.whole()) {
         entry = keepTexture(key, art, raster.part, true);
@@ -629,26 +638,26 @@ Renderer::CachedTexture* Renderer::keepRaster(const std::shared_ptr<const Sprite
     }
     if (!entry) return nullptr;
     entry->art = art.get();
-    entry->rasterHeight = height;
+    entry->rasterSize = size;
     entry->madeAhead = true;
     return entry;
 }
 
 Renderer::CachedTexture* Renderer::firstUse(CachedTexture& entry, bool atRest) {
     entry.madeAhead = false;
-    rasterHeights_[entry.art].push_back(entry.rasterHeight);
+    rasterSizes_[entry.art].push_back(entry.rasterSize);
     if (atRest && cache_ && engine_)
         cache_->noteDrawn(engine_->scenes().activeSceneName(), entry.art->reference,
-                          entry.rasterHeight);
+                          entry.rasterSize);
     return useTexture(entry);
 }
 
 void Renderer::dropTexture(std::unordered_map<std::string, CachedTexture>::iterator it) {
     if (it->second.art) {
-        auto heights = rasterHeights_.find(it->second.art);
-        if (heights != rasterHeights_.end()) {
-            std::erase(heights->second, it->second.rasterHeight);
-            if (heights->second.empty()) rasterHeights_.erase(heights);
+        auto sizes = rasterSizes_.find(it->second.art);
+        if (sizes != rasterSizes_.end()) {
+            std::erase(sizes->second, it->second.rasterSize);
+            if (sizes->second.empty()) rasterSizes_.erase(sizes);
         }
     }
     if (it->second.texture) {
@@ -667,9 +676,9 @@ void Renderer::prefetchScene(std::string_view scene) {
     std::vector<RasterCache::Drawn> art = cache_->drawnIn(scene);
     // A scene never drawn (a fresh data folder) is known by its file.
     if (Assets* assets = engine_ ? engine_->find<Assets>() : nullptr; art.empty() && assets)
-        art = sceneArt(*assets, scene, screen_.y);
+        art = sceneArt(*assets, scene, screen_.y, composer_->software());
     for (RasterCache::Drawn& drawn : art)
-        prefetch_.emplace_back(std::move(drawn.reference), drawn.height);
+        prefetch_.emplace_back(std::move(drawn.reference), drawn.size);
 }
 
 void Renderer::finishPrefetch() {
@@ -683,17 +692,17 @@ void Renderer::runPrefetch(bool budgeted) {
     Assets* art = engine_ ? engine_->find<Assets>() : nullptr;
     // Reading the art (its file, its size) stays on this thread, a few each frame.
     while (!prefetch_.empty() && (!budgeted || spent() < prefetchBudget)) {
-        const auto [reference, height] = std::move(prefetch_.back());
+        const auto [reference, size] = std::move(prefetch_.back());
         prefetch_.pop_back();
         std::string error;
         const Sprite sprite = art ? art->sprite(reference, error) : Sprite{};
         if (!sprite || !sprite.data()->vector) continue;
         // Art the next scene shares with this one is kept across the change.
-        if (CachedTexture* kept = vectorTexture(sprite.data(), height)) {
+        if (CachedTexture* kept = vectorTexture(sprite.data(), size)) {
             kept->aheadFor = aheadScene_;
             continue;
         }
-        cache_->makeAhead(sprite.shared(), rasterWidth(*sprite.data(), height), height);
+        cache_->makeAhead(sprite.shared(), size);
     }
     // The frame waits out what is left of its share, so the art is ready after as many frames
     // however fast they come (headless frames come far faster than the screen's).
@@ -703,9 +712,9 @@ void Renderer::runPrefetch(bool budgeted) {
         cache_->waitAhead();
     // Rasters the worker made become textures here; one drawn meanwhile at its size is dropped.
     for (RasterCache::Made& made : cache_->takeMade()) {
-        if (vectorTexture(made.art.get(), made.height))
+        if (vectorTexture(made.art.get(), made.size))
             SDL_FreeSurface(made.raster.part);
-        else if (CachedTexture* kept = keepRaster(made.art, made.height, made.raster))
+        else if (CachedTexture* kept = keepRaster(made.art, made.size, made.raster))
             kept->aheadFor = aheadScene_;
     }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/render/Drawable.hpp"
+#include "platform/render/RasterSize.hpp"
 
 struct SDL_FRect;
 struct SDL_Rect;
@@ -106,9 +107,10 @@ class Renderer {
     // The draw primitives' textures are made on first use and dropped when unused a while, and
     // at a scene change unless made ready for the scene that opens.
     //
-    // Copies `uv` of `sprite`, drawn `fullHeight` pixels tall whole, to `dst` (output pixels),
-    // turned by `angle` degrees clockwise and flipped by `flip` (SDL_RendererFlip bits).
-    void copySprite(DrawList& list, const Sprite& sprite, float fullHeight, UvRect uv,
+    // Copies `uv` of `sprite`, whose whole would be drawn over `fullSize` pixels, to `dst`
+    // (output pixels), turned by `angle` degrees clockwise and flipped by `flip`
+    // (SDL_RendererFlip bits).
+    void copySprite(DrawList& list, const Sprite& sprite, Vec2 fullSize, UvRect uv,
                     const SDL_FRect& dst, Color color, double angle, int flip);
     // The texture of `sprite`'s whole raster (for textured triangles).
     SDL_Texture* spriteTexture(const Sprite& sprite, float drawnPixelHeight, int& width,
@@ -144,9 +146,9 @@ class Renderer {
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;  // the whole picture
         std::uint64_t lastUsed = 0;
-        // For a raster of vector art: whose, and the height it was made for.
+        // For a raster of vector art: whose, and the size it was made at.
         const SpriteData* art = nullptr;
-        int rasterHeight = 0;
+        RasterSize rasterSize;
         // Made ahead of its scene and not drawn yet: the draws do not know of it until then.
         bool madeAhead = false;
         // Of the whole, the texture holds only this part (rasters at rest of art that shows
@@ -170,8 +172,8 @@ class Renderer {
                                SDL_Surface* surface, bool smooth);
     // A kept texture, marked as used this frame.
     CachedTexture* useTexture(CachedTexture& entry);
-    // The texture `sprite` is drawn from at `drawnPixelHeight`, or null.
-    CachedTexture* artTexture(const Sprite& sprite, float drawnPixelHeight);
+    // The texture `sprite` is drawn from when it covers `drawn` pixels, or null.
+    CachedTexture* artTexture(const Sprite& sprite, RasterSize drawn);
     // The texture of `text` (white, wrapped to `wrapWidth`, lines aligned by `anchor`), or null.
     CachedTexture* textEntry(const Font& font, int pixelSize, std::string_view text, int wrapWidth,
                              TextAnchor anchor);
@@ -185,13 +187,13 @@ class Renderer {
     SDL_Texture* newTexture(SDL_Surface* surface, bool smooth);
     // Frees textures replaced before the frame just composed.
     void freeRetired();
-    // The kept raster of vector art `data` that is `height` pixels tall, or null.
-    CachedTexture* vectorTexture(const SpriteData* data, int height);
-    // Rasterises (or reads from the disk cache) `sprite` at `height` and keeps its texture;
+    // The kept raster of vector art `data` of `size`, or null.
+    CachedTexture* vectorTexture(const SpriteData* data, RasterSize size);
+    // Rasterises (or reads from the disk cache) `sprite` at `size` and keeps its texture;
     // `atRest` notes it as drawn by the scene on screen, for the next time that scene loads.
-    CachedTexture* makeRaster(const Sprite& sprite, int height, bool atRest);
-    // Keeps `raster` (freed here) as the texture of `art` at `height`, not yet drawn.
-    CachedTexture* keepRaster(const std::shared_ptr<const SpriteData>& art, int height,
+    CachedTexture* makeRaster(const Sprite& sprite, RasterSize size, bool atRest);
+    // Keeps `raster` (freed here) as the texture of `art` at `size`, not yet drawn.
+    CachedTexture* keepRaster(const std::shared_ptr<const SpriteData>& art, RasterSize size,
                               ShownRaster raster);
     // A kept raster drawn for the first time: from now on the draws know of it.
     CachedTexture* firstUse(CachedTexture& entry, bool atRest);
@@ -215,20 +217,20 @@ class Renderer {
     // draws (to compare the next frame with, or compose it again) until the next frame.
     std::vector<std::pair<SDL_Texture*, std::uint64_t>> retired_;
     std::unordered_map<std::string, TTF_Font*> fonts_;
-    // When and at which height each vector sprite was last drawn at a size it had no raster of,
-    // and when that height last changed: a change a few frames before means it is being
+    // When and at which size each vector sprite was last drawn at a size it had no raster of,
+    // and when that size last changed: a change a few frames before means it is being
     // resized, slowly even (a pulse that grows a pixel every few frames).
     struct Miss {
         std::uint64_t frame = 0, changed = 0;
-        int height = 0;
+        RasterSize size;
     };
     std::unordered_map<const SpriteData*, Miss> lastMiss_;
-    // The heights of the kept rasters of each vector sprite.
-    std::unordered_map<const SpriteData*, std::vector<int>> rasterHeights_;
+    // The sizes of the kept rasters of each vector sprite.
+    std::unordered_map<const SpriteData*, std::vector<RasterSize>> rasterSizes_;
     std::unique_ptr<RasterCache> cache_;
     std::unique_ptr<FrameComposer> composer_;
     std::unique_ptr<ImageWriter> screenshots_;  // started at the first screenshot
-    std::vector<std::pair<std::string, int>> prefetch_;
+    std::vector<std::pair<std::string, RasterSize>> prefetch_;
     std::string aheadScene_;  // the scene whose art was last asked for ahead
     std::string scene_;       // the scene on screen at the last frame
     std::uint64_t framesDrawn_ = 0;
