@@ -135,6 +135,41 @@ void veilPixels(std::uint8_t* pixels, std::size_t count, SDL_Color veil) {
     }
 }
 
+// Whether `v` is two opaque triangles of one colour that make an upright rectangle with its
+// corners at whole pixels, and which.
+bool flatRectangle(std::span<const SDL_Vertex> v, SDL_FRect& rect) {
+    if (v.size() != 6) return false;
+    float x0 = v[0].position.x, x1 = x0, y0 = v[0].position.y, y1 = y0;
+    for (const SDL_Vertex& p : v) {
+        if (!sameColor(p.color, v[0].color) || p.position.x != std::floor(p.position.x) ||
+            p.position.y != std::floor(p.position.y))
+            return false;
+        x0 = std::min(x0, p.position.x);
+        x1 = std::max(x1, p.position.x);
+        y0 = std::min(y0, p.position.y);
+        y1 = std::max(y1, p.position.y);
+    }
+    if (v[0].color.a != 255 || x0 == x1 || y0 == y1) return false;
+    // Each triangle holds three corners, and the two share a diagonal: together they cover the
+    // rectangle.
+    const auto corner = [&](const SDL_Vertex& p) {
+        const bool left = p.position.x == x0, top = p.position.y == y0;
+        if (!left && p.position.x != x1) return -1;
+        if (!top && p.position.y != y1) return -1;
+        return int(left) | int(top) << 1;
+    };
+    int held[2] = {};
+    for (std::size_t i = 0; i < 6; ++i) {
+        const int c = corner(v[i]);
+        if (c < 0 || held[i / 3] & 1 << c) return false;
+        held[i / 3] |= 1 << c;
+    }
+    const int shared = held[0] & held[1];
+    if (shared != (1 << 0 | 1 << 3) && shared != (1 << 1 | 1 << 2)) return false;
+    rect = {x0, y0, x1 - x0, y1 - y0};
+    return true;
+}
+
 // Opaque draws kept per redrawn area to hide what lies under them.
 constexpr std::size_t maxCovers = 8;
 
@@ -260,6 +295,12 @@ void DrawList::copyEx(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect
 
 void DrawList::geometry(SDL_Texture* texture, std::span<const SDL_Vertex> vertices) {
     if (vertices.empty()) return;
+    // Two opaque triangles of one colour making a rectangle at whole pixels (a flat banner) fill
+    // the same pixels as the rectangle, which SDL fills far faster than it draws triangles.
+    if (SDL_FRect rect; !texture && flatRectangle(vertices, rect)) {
+        fill(rect, vertices[0].color, SDL_BLENDMODE_NONE);
+        return;
+    }
     DrawCommand c;
     c.kind = DrawCommand::Kind::Geometry;
     c.texture = texture;

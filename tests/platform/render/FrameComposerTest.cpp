@@ -320,5 +320,53 @@ TEST_P(FrameComposerOutputs, VeiledFramesMatchSdlsBlendedFill) {
     }
 }
 
+// Two triangles of one colour recorded as a list's geometry against SDL's own drawing of the
+// triangles, pixel for pixel: rectangles at whole pixels on and over the screen's edges in
+// either order of corners, a translucent one, one at part pixels and two triangles that share
+// an edge instead of a diagonal.
+TEST(FrameComposerFlatTriangles, FlatRectanglesOfTrianglesDrawAsSdlDrawsThem) {
+    struct Case {
+        const char* name;
+        SDL_FPoint corners[6];
+        Uint8 alpha;
+    };
+    const Case cases[] = {
+        {"banner", {{0, 30}, {320, 30}, {320, 0}, {0, 30}, {320, 0}, {0, 0}}, 255},
+        {"over the edges", {{-8, -4}, {400, -4}, {400, 50}, {-8, -4}, {400, 50}, {-8, 50}}, 255},
+        {"other diagonal", {{10, 20}, {200, 20}, {10, 100}, {200, 100}, {10, 100}, {200, 20}}, 255},
+        {"translucent", {{0, 30}, {320, 30}, {320, 0}, {0, 30}, {320, 0}, {0, 0}}, 128},
+        {"part pixels",
+         {{10.5f, 20}, {200, 20}, {200, 100.5f}, {10.5f, 20}, {200, 100.5f}, {10.5f, 100.5f}},
+         255},
+        {"sharing an edge",
+         {{10, 20}, {200, 20}, {200, 100}, {200, 20}, {200, 100}, {10, 100}},
+         255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComposerOutput ours(false), theirs(false);
+        ASSERT_NE(ours.sdl(), nullptr) << SDL_GetError();
+        ASSERT_NE(theirs.sdl(), nullptr) << SDL_GetError();
+        std::vector<SDL_Vertex> vertices;
+        for (const SDL_FPoint& p : c.corners)
+            vertices.push_back({p, {41, 128, 219, c.alpha}, {0, 0}});
+        FrameComposer composer(ours.sdl());
+        DrawList& list = composer.begin(composerW, composerH);
+        list.fill({0, 0, float(composerW), float(composerH)}, {30, 200, 90, 255},
+                  SDL_BLENDMODE_NONE);
+        list.geometry(nullptr, vertices);
+        composer.compose();
+        DrawList base;
+        base.clear(composerW, composerH, true);
+        base.fill({0, 0, float(composerW), float(composerH)}, {30, 200, 90, 255},
+                  SDL_BLENDMODE_NONE);
+        base.draw(theirs.sdl());
+        SDL_SetRenderDrawBlendMode(theirs.sdl(), SDL_BLENDMODE_BLEND);
+        SDL_RenderGeometry(theirs.sdl(), nullptr, vertices.data(), int(vertices.size()), nullptr,
+                           0);
+        EXPECT_TRUE(ours.read() == theirs.read());
+    }
+}
+
 }  // namespace
 }  // namespace platform::test
