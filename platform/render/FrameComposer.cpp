@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <unordered_map>
 
 namespace platform {
 
@@ -77,15 +79,148 @@ bool loose(const DrawCommand& c) {
 constexpr int maxRim = 3;
 char opaqueMarks[256];
 
+// Art with soft or clear parts away from its rims (rounded panels, round buttons, garments) is
+// noted as pieces: rectangles of opaque pixels, copied unblended, and of the rest, blended;
+// clear ones are left out. `solid` is the largest opaque piece.
+struct ArtPiece {
+    SDL_Rect rect;
+    bool opaque;
+};
+struct ArtShape {
+    std::vector<ArtPiece> pieces;
+    SDL_Rect solid{};
+};
+
+// The shapes of the textures noted, each texture's user data pointing to its own (so a texture
+// made at the address of one freed unnoted is never taken for it).
+std::unordered_map<SDL_Texture*, std::shared_ptr<const ArtShape>>& shapes() {
+    static std::unordered_map<SDL_Texture*, std::shared_ptr<const ArtShape>> kept;
+    return kept;
+}
+
+std::shared_ptr<const ArtShape> shapeOf(SDL_Texture* texture) {
+    const auto it = shapes().find(texture);
+    if (it == shapes().end() || SDL_GetTextureUserData(texture) != it->second.get()) return {};
+    return it->second;
+}
+
+void setShape(SDL_Texture* texture, std::shared_ptr<const ArtShape> shape) {
+    SDL_SetTextureUserData(texture, const_cast<ArtShape*>(shape.get()));
+    shapes()[texture] = std::move(shape);
+}
+
+void destroyTexture(SDL_Texture* texture) {
+    shapes().erase(texture);
+    SDL_DestroyTexture(texture);
+}
+
 // The part of `texture` every pixel of which is opaque (empty: none known).
 SDL_Rect solidPart(SDL_Texture* texture) {
     const auto* mark = static_cast<const char*>(SDL_GetTextureUserData(texture));
-    if (mark < opaqueMarks || mark >= opaqueMarks + sizeof opaqueMarks) return {};
+    if (mark < opaqueMarks || mark >= opaqueMarks + sizeof opaqueMarks) {
+        const auto shape = shapeOf(texture);
+        return shape ? shape->solid : SDL_Rect{};
+    }
     const int rims = int(mark - opaqueMarks);
     const int l = rims & 3, t = rims >> 2 & 3, r = rims >> 4 & 3, b = rims >> 6 & 3;
     int w = 0, h = 0;
     SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
     return {l, t, w - l - r, h - t - b};
+}
+
+// Art smaller than this is not worth its pieces.
+constexpr int minShaped = 64 * 64;
+
+// Notes `texture` as opaque but for rims of up to `maxRim` pixels; false when it is not.
+bool noteRims(SDL_Texture* texture, SDL_Surface* surface);
+
+// What drawing pixels costs SDL, in nanoseconds: blended by kind (clear, soft, opaque), copied
+// (opaque), and each copy handed to it.
+constexpr double blendCost[3] = {0.7, 2.8, 2.5};
+constexpr double copyCost = 0.3, pieceCost = 300;
+enum : std::uint8_t { clearPixel, softPixel, opaquePixel };
+
+// A band of rows: each column's kind (opaque or clear when it is in every row, else soft) as
+// runs, with the runs too small to pay for a copy of their own blended with their neighbours.
+struct BandRun {
+    int x = 0, width = 0;
+    std::uint8_t kind = softPixel;
+    double blended = 0;  // its pixels' cost blended, per row
+};
+double bandRuns(const std::vector<std::uint8_t>& kinds, int rows, std::vector<BandRun>& runs) {
+    runs.clear();
+    const auto keep = [rows](const BandRun& r) {
+        const double own = r.kind == opaquePixel ? copyCost * r.width * rows + pieceCost : 0;
+        return r.kind != softPixel && r.blended * rows + pieceCost > own;
+    };
+    for (int x = 0; x < int(kinds.size());) {
+        BandRun r{x, 0, kinds[std::size_t(x)], 0};
+        while (x < int(kinds.size()) && kinds[std::size_t(x)] == r.kind) ++x;
+        r.width = x - r.x;
+        r.blended = blendCost[r.kind] * r.width;
+        if (!keep(r)) r.kind = softPixel;
+        if (!runs.empty() && runs.back().kind == softPixel && r.kind == softPixel) {
+            runs.back().width += r.width;
+            runs.back().blended += r.blended;
+        } else {
+            runs.push_back(r);
+        }
+    }
+    double cost = 0;
+    for (const BandRun& r : runs)
+        cost += r.kind == clearPixel    ? 0
+                : r.kind == opaquePixel ? copyCost * r.width * rows + pieceCost
+                                        : r.blended * rows + pieceCost;
+    return cost;
+}
+
+// The pieces of `surface` (32-bit, with alpha): rows gathered into bands while a band costs
+// less to draw than its rows apart.
+std::shared_ptr<const ArtShape> shapeOfPixels(const SDL_Surface* surface) {
+    const int w = surface->w, h = surface->h;
+    const Uint32 amask = surface->format->Amask;
+    auto shape = std::make_shared<ArtShape>();
+    std::vector<std::uint8_t> band(std::size_t(w), 0), row(band), merged(band);
+    std::vector<BandRun> runs;
+    int first = 0, rows = 0;
+    double cost = 0;
+    const auto close = [&] {
+        bandRuns(band, rows, runs);
+        for (const BandRun& r : runs) {
+            if (r.kind == clearPixel) continue;
+            shape->pieces.push_back({{r.x, first, r.width, rows}, r.kind == opaquePixel});
+            if (r.kind == opaquePixel && area(shape->pieces.back().rect) > area(shape->solid))
+                shape->solid = shape->pieces.back().rect;
+        }
+    };
+    for (int y = 0; y < h; ++y) {
+        const auto* pixels = reinterpret_cast<const std::uint32_t*>(
+            static_cast<const std::uint8_t*>(surface->pixels) + std::ptrdiff_t(y) * surface->pitch);
+        for (int x = 0; x < w; ++x) {
+            const Uint32 a = pixels[x] & amask;
+            row[std::size_t(x)] = a == amask ? opaquePixel : a == 0 ? clearPixel : softPixel;
+        }
+        const double alone = bandRuns(row, 1, runs);
+        if (rows > 0) {
+            for (std::size_t x = 0; x < band.size(); ++x)
+                merged[x] = band[x] == row[x] ? band[x] : std::uint8_t(softPixel);
+            if (const double together = bandRuns(merged, rows + 1, runs);
+                together <= cost + alone) {
+                band.swap(merged);
+                ++rows;
+                cost = together;
+                continue;
+            }
+            close();
+        }
+        band.swap(row);
+        row.resize(band.size());
+        first = y;
+        rows = 1;
+        cost = alone;
+    }
+    if (rows > 0) close();
+    return shape;
 }
 
 // Whether all of `texture` is opaque (derived pictures keep that mark).
@@ -188,13 +323,22 @@ void noteOpaque(SDL_Texture* texture, const SDL_Surface* pixels) {
     if (!texture || !surface || SDL_HasColorKey(surface) ||
         SDL_GetSurfaceAlphaMod(surface, &alphaMod) != 0 || alphaMod != 255)
         return;
+    shapes().erase(texture);
+    if (!noteRims(texture, surface) && surface->format->BytesPerPixel == 4 &&
+        surface->format->Amask != 0 && surface->w * surface->h >= minShaped)
+        setShape(texture, shapeOfPixels(surface));
+}
+
+namespace {
+
+bool noteRims(SDL_Texture* texture, SDL_Surface* surface) {
     const SDL_PixelFormat* f = surface->format;
     const int w = surface->w, h = surface->h;
     if (f->Amask == 0) {
         SDL_SetTextureUserData(texture, opaqueMarks);
-        return;
+        return true;
     }
-    if (f->BytesPerPixel != 4 || w <= 2 * maxRim || h <= 2 * maxRim) return;
+    if (f->BytesPerPixel != 4 || w <= 2 * maxRim || h <= 2 * maxRim) return false;
     // Every clear or soft pixel must lie in a rim; each is cut off by its column's rim, or its
     // row's, whichever the two ways to choose leave more.
     int byColumn[4] = {}, byRow[4] = {};  // left, top, right, bottom
@@ -205,7 +349,7 @@ void noteOpaque(SDL_Texture* texture, const SDL_Surface* pixels) {
         for (int x = 0; x < w; ++x) {
             if ((row[x] & f->Amask) == f->Amask) continue;
             const bool columnRim = x < maxRim || x >= w - maxRim;
-            if (!columnRim && !rowRim) return;
+            if (!columnRim && !rowRim) return false;
             const auto cut = [x, y, w, h](int* rims, bool column) {
                 if (column)
                     x < maxRim ? rims[0] = std::max(rims[0], x + 1)
@@ -224,7 +368,10 @@ void noteOpaque(SDL_Texture* texture, const SDL_Surface* pixels) {
     const int* rims = left(byColumn) >= left(byRow) ? byColumn : byRow;
     SDL_SetTextureUserData(texture,
                            opaqueMarks + (rims[0] | rims[1] << 2 | rims[2] << 4 | rims[3] << 6));
+    return true;
 }
+
+}  // namespace
 
 void DrawList::clear(int width, int height, bool snap) {
     snap_ = snap;
@@ -480,7 +627,51 @@ SDL_Rect DrawList::settle(SDL_Rect region) const {
     return region;
 }
 
-void DrawList::run(SDL_Renderer* sdl, const DrawCommand& c, bool unblended) const {
+bool DrawList::drawPieces(SDL_Renderer* sdl, const DrawCommand& c, const SDL_Rect& clip) const {
+    // Copies under a clip of their own stay whole: in pieces the dress-up scene's masked panels
+    // drew a step off in frames drawn in parts, for a reason not found yet.
+    SDL_BlendMode blend{};
+    if (c.kind != DrawCommand::Kind::Copy || !snap_ || loose(c) || c.clipped ||
+        !sameColor(c.color, {255, 255, 255, 255}) ||
+        SDL_GetTextureBlendMode(c.texture, &blend) != 0 || blend != SDL_BLENDMODE_BLEND)
+        return false;
+    const auto shape = shapeOf(c.texture);
+    int tw = 0;
+    if (!shape || SDL_QueryTexture(c.texture, nullptr, nullptr, &tw, nullptr) != 0) return false;
+    // From the texture to the output, and the texture's part that shows.
+    const int dx = int(c.dst.x) - c.src.x, dy = int(c.dst.y) - c.src.y;
+    const SDL_Rect shown = meet(c.src, {clip.x - dx, clip.y - dy, clip.w, clip.h});
+    // SDL copies rows whose both ends sit at 16 bytes through streaming stores, which its
+    // unaligned tail makes up to ten times slower than a blend: such a copy leaves its last
+    // column to the blend.
+    const auto streamed = [&](const SDL_Rect& r) {
+        return tw % 4 == 0 && width_ % 4 == 0 && r.x % 4 == 0 && (r.x + dx) % 4 == 0 &&
+               r.w % 4 == 0 && r.w > 1;
+    };
+    std::vector<SDL_Rect> blended;
+    SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_NONE);
+    for (const ArtPiece& piece : shape->pieces) {
+        SDL_Rect r = meet(piece.rect, shown);
+        if (empty(r)) continue;
+        if (!piece.opaque) {
+            blended.push_back(r);
+            continue;
+        }
+        if (streamed(r)) blended.push_back({r.x + --r.w, r.y, 1, r.h});
+        const SDL_Rect to{r.x + dx, r.y + dy, r.w, r.h};
+        SDL_RenderCopy(sdl, c.texture, &r, &to);
+    }
+    SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
+    for (const SDL_Rect& r : blended) {
+        const SDL_Rect to{r.x + dx, r.y + dy, r.w, r.h};
+        SDL_RenderCopy(sdl, c.texture, &r, &to);
+    }
+    return true;
+}
+
+void DrawList::run(SDL_Renderer* sdl, const DrawCommand& c, const SDL_Rect& clip, bool base) const {
+    const bool unblended = base && plain(c, clip);
+    if (base && !unblended && drawPieces(sdl, c, clip)) return;
     switch (c.kind) {
         case DrawCommand::Kind::Fill:
             SDL_SetRenderDrawBlendMode(sdl, c.blend);
@@ -522,7 +713,7 @@ void DrawList::draw(SDL_Renderer* sdl, std::size_t first) const {
         if (hidden[i]) continue;
         const DrawCommand& c = commands_[i];
         SDL_RenderSetClipRect(sdl, c.clipped ? &c.clip : nullptr);
-        run(sdl, c, base && plain(c, c.clipped ? meet(c.clip, output) : output));
+        run(sdl, c, c.clipped ? meet(c.clip, output) : output, base);
     }
     SDL_RenderSetClipRect(sdl, nullptr);
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
@@ -537,7 +728,7 @@ void DrawList::draw(SDL_Renderer* sdl, const SDL_Rect& region) const {
         const SDL_Rect clip = c.clipped ? meet(c.clip, region) : region;
         if (empty(clip)) continue;
         SDL_RenderSetClipRect(sdl, &clip);
-        run(sdl, c, base && plain(c, clip));
+        run(sdl, c, clip, base);
     }
     SDL_RenderSetClipRect(sdl, nullptr);
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
@@ -573,12 +764,13 @@ DrawList& FrameComposer::begin(int width, int height) {
 }
 
 void FrameComposer::forget(SDL_Texture* texture) {
+    shapes().erase(texture);
     valid_ = false;
     underValid_ = false;
     const auto made = [texture](const auto& entry) { return std::get<0>(entry.first) == texture; };
     const auto destroy = [made](auto& kept) {
         std::erase_if(kept, [made](const auto& entry) {
-            if (made(entry)) SDL_DestroyTexture(entry.second.texture);
+            if (made(entry)) destroyTexture(entry.second.texture);
             return made(entry);
         });
     };
@@ -597,7 +789,7 @@ void FrameComposer::dropUnused(bool all) {
     };
     const auto destroy = [unused](auto& kept) {
         std::erase_if(kept, [unused](const auto& entry) {
-            if (unused(entry)) SDL_DestroyTexture(entry.second.texture);
+            if (unused(entry)) destroyTexture(entry.second.texture);
             return unused(entry);
         });
     };
@@ -754,6 +946,11 @@ SDL_Texture* FrameComposer::tinted(SDL_Texture* texture, const SDL_Rect& src, SD
     }
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     if (wholeOpaque(texture) && mod.a == 255) SDL_SetTextureUserData(t, opaqueMarks);
+    // Modulated in colour only, the whole keeps its pieces.
+    int w = 0, h = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+    if (const auto shape = shapeOf(texture); shape && mod.a == 255 && sameRect(src, {0, 0, w, h}))
+        setShape(t, shape);
     tinted_.emplace(key, Kept{t, frame_});
     return t;
 }

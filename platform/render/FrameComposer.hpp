@@ -85,7 +85,11 @@ class DrawList {
     [[nodiscard]] SDL_Rect cover(const DrawCommand& c) const;
     // Whether copy `c`, drawn inside `clip`, draws only opaque pixels, so it needs no blending.
     [[nodiscard]] bool plain(const DrawCommand& c, const SDL_Rect& clip) const;
-    void run(SDL_Renderer* sdl, const DrawCommand& c, bool unblended) const;
+    // Draws `c` inside `clip` (set on `sdl`); `base`: on an opaque base.
+    void run(SDL_Renderer* sdl, const DrawCommand& c, const SDL_Rect& clip, bool base) const;
+    // A plain copy of noted art with soft or clear parts inside: its opaque pieces copied, the
+    // others blended, clear ones left out (the same pixels). False when it is not one.
+    bool drawPieces(SDL_Renderer* sdl, const DrawCommand& c, const SDL_Rect& clip) const;
 
     std::vector<DrawCommand> commands_;
     std::vector<SDL_Vertex> vertices_;

@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -75,6 +76,39 @@ class ComposerOutput {
                     x == hole.x && y == hole.y ? 0x00ff00ffu
                                                : alpha << 24 | std::uint32_t(x * 7 % 256) << 16 |
                                                      std::uint32_t(y * 5 % 256) << 8 | 0x40u;
+            }
+        SDL_Texture* t = SDL_CreateTextureFromSurface(sdl_, s);
+        if (t) {
+            SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+            if (noted) noteOpaque(t, s);
+            textures_.push_back(t);
+        }
+        SDL_FreeSurface(s);
+        return t;
+    }
+
+    // Art made from a surface as the game's is, noted when `noted`: a panel (rounded: clear
+    // corners and a soft edge; else only its top and bottom edges soft) with a clear hole and a
+    // soft patch inside it.
+    SDL_Texture* panel(int w, int h, bool noted, bool rounded = true) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!s) return nullptr;
+        const float r = float(std::min(w, h)) / 4;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const float cx =
+                    rounded ? std::clamp(float(x) + 0.5f, r, float(w) - r) : float(x) + 0.5f;
+                const float cy = std::clamp(float(y) + 0.5f, r, float(h) - r);
+                const float out = std::hypot(float(x) + 0.5f - cx, float(y) + 0.5f - cy) - r + 2;
+                std::uint32_t alpha = out <= 0   ? 255u
+                                      : out >= 2 ? 0u
+                                                 : std::uint32_t(255 - out * 120);
+                if (x > w / 2 && x < w / 2 + 9 && y > h / 3 && y < h / 3 + 7) alpha = 0;
+                if (x > w / 4 && x < w / 4 + 5 && y > h / 2 && y < h / 2 + 20) alpha = 0x70;
+                static_cast<std::uint32_t*>(s->pixels)[std::size_t(y) * (s->pitch / 4) + x] =
+                    alpha << 24 | std::uint32_t(x * 5 % 256) << 16 |
+                    std::uint32_t(y * 3 % 256) << 8 | 0x90u;
             }
         SDL_Texture* t = SDL_CreateTextureFromSurface(sdl_, s);
         if (t) {
@@ -365,6 +399,51 @@ TEST(FrameComposerFlatTriangles, FlatRectanglesOfTrianglesDrawAsSdlDrawsThem) {
         SDL_RenderGeometry(theirs.sdl(), nullptr, vertices.data(), int(vertices.size()), nullptr,
                            0);
         EXPECT_TRUE(ours.read() == theirs.read());
+    }
+}
+
+// Art noted with its soft and clear parts inside is drawn in pieces (its opaque ones copied,
+// its clear ones left out): frames in parts against SDL's own blending of the same art drawn
+// whole, pixel for pixel. A panel sliding under a clip that cuts through it (drawn whole), one
+// at whole four-pixel steps (where the copy leaves a column to the blend), one still, with a
+// picture moving under and over them.
+TEST(FrameComposerOpaqueArt, ArtDrawnInPiecesDrawsAsSdlBlendsIt) {
+    ComposerOutput ours(false), theirs(false);
+    ASSERT_NE(ours.sdl(), nullptr) << SDL_GetError();
+    ASSERT_NE(theirs.sdl(), nullptr) << SDL_GetError();
+    SDL_Texture* minePanel = ours.panel(120, 140, true);
+    SDL_Texture* mineWide = ours.panel(160, 60, true, false);
+    SDL_Texture* mineItem = ours.picture(60, 40);
+    SDL_Texture* sdlsPanel = theirs.panel(120, 140, false);
+    SDL_Texture* sdlsWide = theirs.panel(160, 60, false, false);
+    SDL_Texture* sdlsItem = theirs.picture(60, 40);
+    ASSERT_TRUE(minePanel && mineWide && sdlsPanel && sdlsWide) << SDL_GetError();
+    auto scene = [](DrawList& list, int frame, SDL_Texture* panel, SDL_Texture* wide,
+                    SDL_Texture* item) {
+        list.fill({0, 0, float(composerW), float(composerH)}, {30, 60, 90, 255},
+                  SDL_BLENDMODE_NONE);
+        list.copy(item, {0, 0, 60, 40}, {100, 10.0f + float(frame * 3), 60, 40},
+                  {255, 255, 255, 255});
+        const SDL_Rect clip{20, 15, 250, 150};
+        list.setClip(&clip);
+        list.copy(panel, {0, 0, 120, 140}, {float(frame * 5 - 40), 20, 120, 140},
+                  {255, 255, 255, 255});
+        list.setClip(nullptr);
+        list.copy(wide, {0, 0, 160, 60}, {float(140 + frame / 3 * 4), 100, 160, 60},
+                  {255, 255, 255, 255});
+        list.copy(panel, {0, 0, 120, 140}, {190, 5, 120, 140}, {255, 255, 255, 255});
+        list.copy(item, {0, 0, 60, 40}, {20.0f + float(frame * 4), 120, 60, 40},
+                  {255, 255, 255, 255});
+    };
+    FrameComposer composer(ours.sdl());
+    for (int frame = 0; frame < 40; ++frame) {
+        scene(composer.begin(composerW, composerH), frame, minePanel, mineWide, mineItem);
+        composer.compose();
+        DrawList list;
+        list.clear(composerW, composerH, true);
+        scene(list, frame, sdlsPanel, sdlsWide, sdlsItem);
+        list.draw(theirs.sdl());
+        ASSERT_TRUE(ours.read() == theirs.read()) << "frame " << frame;
     }
 }
 
