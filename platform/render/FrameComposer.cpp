@@ -628,10 +628,8 @@ SDL_Rect DrawList::settle(SDL_Rect region) const {
 }
 
 bool DrawList::drawPieces(SDL_Renderer* sdl, const DrawCommand& c, const SDL_Rect& clip) const {
-    // Copies under a clip of their own stay whole: in pieces the dress-up scene's masked panels
-    // drew a step off in frames drawn in parts, for a reason not found yet.
     SDL_BlendMode blend{};
-    if (c.kind != DrawCommand::Kind::Copy || !snap_ || loose(c) || c.clipped ||
+    if (c.kind != DrawCommand::Kind::Copy || !snap_ || loose(c) ||
         !sameColor(c.color, {255, 255, 255, 255}) ||
         SDL_GetTextureBlendMode(c.texture, &blend) != 0 || blend != SDL_BLENDMODE_BLEND)
         return false;
@@ -649,6 +647,9 @@ bool DrawList::drawPieces(SDL_Renderer* sdl, const DrawCommand& c, const SDL_Rec
                r.w % 4 == 0 && r.w > 1;
     };
     std::vector<SDL_Rect> blended;
+    // Other draws of the texture may have left it modulated.
+    SDL_SetTextureColorMod(c.texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(c.texture, 255);
     SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_NONE);
     for (const ArtPiece& piece : shape->pieces) {
         SDL_Rect r = meet(piece.rect, shown);

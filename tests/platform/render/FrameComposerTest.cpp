@@ -404,9 +404,9 @@ TEST(FrameComposerFlatTriangles, FlatRectanglesOfTrianglesDrawAsSdlDrawsThem) {
 
 // Art noted with its soft and clear parts inside is drawn in pieces (its opaque ones copied,
 // its clear ones left out): frames in parts against SDL's own blending of the same art drawn
-// whole, pixel for pixel. A panel sliding under a clip that cuts through it (drawn whole), one
-// at whole four-pixel steps (where the copy leaves a column to the blend), one still, with a
-// picture moving under and over them.
+// whole, pixel for pixel. A panel sliding under a clip that cuts through it, one at whole
+// four-pixel steps (where the copy leaves a column to the blend), one still, the same art
+// fading elsewhere, with a picture moving under and over them.
 TEST(FrameComposerOpaqueArt, ArtDrawnInPiecesDrawsAsSdlBlendsIt) {
     ComposerOutput ours(false), theirs(false);
     ASSERT_NE(ours.sdl(), nullptr) << SDL_GetError();
@@ -424,6 +424,9 @@ TEST(FrameComposerOpaqueArt, ArtDrawnInPiecesDrawsAsSdlBlendsIt) {
                   SDL_BLENDMODE_NONE);
         list.copy(item, {0, 0, 60, 40}, {100, 10.0f + float(frame * 3), 60, 40},
                   {255, 255, 255, 255});
+        // The same art fading elsewhere leaves its texture modulated.
+        list.copy(panel, {0, 0, 120, 140}, {230, 40, 120, 140},
+                  {255, 255, 255, Uint8(60 + frame * 4)});
         const SDL_Rect clip{20, 15, 250, 150};
         list.setClip(&clip);
         list.copy(panel, {0, 0, 120, 140}, {float(frame * 5 - 40), 20, 120, 140},
