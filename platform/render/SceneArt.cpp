@@ -18,6 +18,8 @@ using Json = nlohmann::json;
 
 // The canvas lays its UI out on a design picture this many pixels tall.
 constexpr float designHeight = 1080;
+// Half the height the camera shows when the scene sets none.
+constexpr float defaultHalfHeight = 5;
 
 Json readJson(const std::filesystem::path& file) {
     const AssetFile read = readAssetFile(file);
@@ -58,21 +60,27 @@ float orthographicSize(const Json& objects) {
         for (const Json& c : listOf(object, "components"))
             if (c.is_object() && textOf(c, "type") == "Camera") {
                 const auto size = c.find("orthographicSize");
-                return size != c.end() && size->is_number() ? size->get<float>() : 5;
+                return size != c.end() && size->is_number() ? size->get<float>()
+                                                            : defaultHalfHeight;
             }
         if (const float size = orthographicSize(listOf(object, "children")); size > 0) return size;
     }
     return 0;
 }
 
+// Sizes are worked out in the draws' own float steps and order (the art's size times the
+// object's world scale, times the camera's pixels per unit), since a rectangle of 899.99994
+// pixels is drawn 899 wide: a size worked out another way would make art nobody draws.
 struct Walk {
     Assets& assets;
     float worldPixels;  // screen pixels per world unit
-    float uiPixels;     // screen pixels per design pixel
+    float canvasScale;  // world units per design pixel, as the canvas scales itself
     bool cutsToWhole;   // how the renderer makes a drawn rectangle whole pixels
     std::set<RasterCache::Drawn> out;
+    // Paths of the handles of scrollbars, which set their anchors.
+    std::set<std::string> stretchedByBar;
 
-    // Sized as the draws size it: the art's rectangle in screen pixels.
+    // The art's rectangle in screen pixels.
     void add(const std::string& reference, Vec2 size) {
         if (!(size.x >= 0.5f && size.y >= 0.5f)) return;
         std::string error;
@@ -82,9 +90,12 @@ struct Walk {
         out.insert({reference, drawnRasterSize(size.x, size.y, cutsToWhole)});
     }
 
-    // `scale` is the object's parent's scale; `ui` whether it sits under a canvas.
-    void visit(const Json& object, Vec2 scale, bool ui) {
+    // `scale` is the parent's world scale, `parentPath` its path ("Canvas/Panel"); `ui` whether
+    // it sits under a canvas.
+    void visit(const Json& object, Vec2 scale, bool ui, const std::string& parentPath) {
         if (!object.is_object() || !flagOf(object, "active")) return;
+        const std::string path =
+            parentPath.empty() ? textOf(object, "name") : parentPath + "/" + textOf(object, "name");
         if (const auto t = object.find("transform"); t != object.end() && t->is_object()) {
             const Vec2 local = xyOf(*t, "localScale", 1);
             scale = {scale.x * std::abs(local.x), scale.y * std::abs(local.y)};
@@ -94,10 +105,13 @@ struct Walk {
         const Json& components = listOf(object, "components");
         for (const Json& c : components)
             if (c.is_object() && textOf(c, "type") == "Canvas" && flagOf(c, "enabled")) {
-                // The canvas sets its own scale: the design picture fills the screen's height.
+                // The canvas sets its own scale: the design picture fills the camera's height.
                 ui = true;
-                scale = {1, 1};
+                scale = {canvasScale, canvasScale};
             }
+        for (const Json& c : components)
+            if (c.is_object() && textOf(c, "type") == "Scrollbar" && flagOf(c, "enabled"))
+                stretchedByBar.insert(textOf(c, "handleRect"));
         for (const Json& c : components) {
             if (!c.is_object() || !flagOf(c, "enabled")) continue;
             const std::string type = textOf(c, "type");
@@ -110,15 +124,17 @@ struct Walk {
                 const Vec2 world = art.worldSize();
                 add(reference, {world.x * scale.x * worldPixels, world.y * scale.y * worldPixels});
             } else if (type == "Image" && ui) {
-                // A rect stretched between its anchors takes its parent's size: not known here.
+                // A rect stretched between its anchors (its own or, for a handle, its scrollbar's)
+                // takes its parent's size: not known here.
                 const bool stretched =
-                    rect && xyOf(*rect, "anchorMin", 0.5f) != xyOf(*rect, "anchorMax", 0.5f);
+                    (rect && xyOf(*rect, "anchorMin", 0.5f) != xyOf(*rect, "anchorMax", 0.5f)) ||
+                    stretchedByBar.contains(path);
                 const Vec2 own = rect ? xyOf(*rect, "size", 100) : art.pixelSize();
                 if (!stretched)
-                    add(reference, {own.x * scale.x * uiPixels, own.y * scale.y * uiPixels});
+                    add(reference, {own.x * scale.x * worldPixels, own.y * scale.y * worldPixels});
             }
         }
-        for (const Json& child : listOf(object, "children")) visit(child, scale, ui);
+        for (const Json& child : listOf(object, "children")) visit(child, scale, ui, path);
     }
 };
 
@@ -141,12 +157,9 @@ std::vector<RasterCache::Drawn> sceneArt(Assets& assets, std::string_view scene,
     if (!content.is_object()) return {};
     const Json& objects = listOf(content, "objects");
     const float ortho = orthographicSize(objects);
-    Walk walk{assets,
-              screenHeight / (2 * (ortho > 0 ? ortho : 5)),
-              screenHeight / designHeight,
-              cutsToWhole,
-              {}};
-    for (const Json& object : objects) walk.visit(object, {1, 1}, false);
+    const float half = ortho > 0 ? ortho : defaultHalfHeight;
+    Walk walk{assets, screenHeight / (2 * half), 2 * half / designHeight, cutsToWhole, {}, {}};
+    for (const Json& object : objects) walk.visit(object, {1, 1}, false, "");
     return {walk.out.begin(), walk.out.end()};
 }
 

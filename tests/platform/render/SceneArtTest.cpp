@@ -1,9 +1,16 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 
+#include "app/Game.hpp"
+#include "platform/audio/AudioService.hpp"
 #include "platform/render/Assets.hpp"
+#include "platform/render/RenderFixture.hpp"
 #include "platform/render/SceneArt.hpp"
+#include "platform/scene/SceneLoader.hpp"
 #include "support/TempDir.hpp"
 
 namespace platform::test {
@@ -21,7 +28,7 @@ class SceneArtFile : public ::testing::Test {
     void SetUp() override {
         std::filesystem::create_directories(dir_ / "art");
         std::filesystem::create_directories(dir_ / "scenes");
-        for (const char* name : {"a.svg", "b.svg", "c.svg", "d.svg", "e.svg"})
+        for (const char* name : {"a.svg", "b.svg", "c.svg", "d.svg", "e.svg", "f.svg"})
             writeFile(dir_ / "art" / name, sceneArtSvg);
         writeFile(
             dir_ / "art" / "flat.svg",
@@ -54,16 +61,23 @@ TEST_F(SceneArtFile, ArtIsSizedByTransformsCameraAndCanvasAndHiddenArtLeftOut) {
         {"name": "C", "transform": {"localScale": [0.5, 0.5, 1]},
          "components": [{"type": "Image", "sprite": "art/c.svg"}]},
         {"name": "D", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1]},
-         "components": [{"type": "Image", "sprite": "art/d.svg"}]}]}
+         "components": [{"type": "Image", "sprite": "art/d.svg"}]},
+        {"name": "Bar", "rect": {"size": [18, 740]},
+         "components": [{"type": "Scrollbar", "handleRect": "Canvas/Bar/Handle"}], "children": [
+          {"name": "Handle", "rect": {"size": [18, 200]},
+           "components": [{"type": "Image", "sprite": "art/f.svg"}]}]}]}
     ]})");
     const std::vector<RasterCache::Drawn> art = sceneArt(assets_, "Shop", 1080, true);
-    // a: 1 x 0.5 units, x 2 x (1, 3), x 135; b: its rect; c: half its own 100 x 50 pixels; d
-    // stretched, unknown.
+    // a: 1 x 0.5 units, x 2 x (1, 3), x 135; b: its rect, which the canvas's scale (8 / 1080
+    // units a design pixel) times 135 makes 299.99997 x 120 pixels, drawn 299 x 120 on the
+    // software renderer; c: half its own 100 x 50 pixels; d stretched, and f, which its scrollbar
+    // stretches, unknown.
     const std::vector<RasterCache::Drawn> expected = {
-        {"art/a.svg", {270, 405}}, {"art/b.svg", {300, 120}}, {"art/c.svg", {50, 25}}};
+        {"art/a.svg", {270, 405}}, {"art/b.svg", {299, 120}}, {"art/c.svg", {50, 25}}};
     EXPECT_EQ(art, expected);
+    EXPECT_EQ(sceneArt(assets_, "Shop", 1080, false)[1].size, (RasterSize{300, 120}));
     // On a screen half as tall everything is drawn half as tall.
-    EXPECT_EQ(sceneArt(assets_, "Shop", 540, true)[1].size, (RasterSize{150, 60}));
+    EXPECT_EQ(sceneArt(assets_, "Shop", 540, true)[1].size, (RasterSize{149, 60}));
     // 1079 pixels show 134.875 a unit: a covers 269.75 x 404.625 pixels, which the software
     // renderer draws 269 x 404 and others over 270 x 405.
     EXPECT_EQ(sceneArt(assets_, "Shop", 1079, true)[0].size, (RasterSize{269, 404}));
@@ -76,6 +90,46 @@ TEST_F(SceneArtFile, UnknownUnreadableOrOutsideScenesGiveNoArt) {
         R"({"objects": [{"name": "A", "components": [{"type": "SpriteRenderer", "sprite": "art/a.svg"}]}]})");
     for (const char* scene : {"Nowhere", "Away", "Broken"})
         EXPECT_TRUE(sceneArt(assets_, scene, 1080, true).empty()) << scene;
+}
+
+// What the game's scenes draw as they open is made ahead at exactly its size: a raster a pixel
+// off would be made again, on the frame that enters the scene.
+TEST_F(EngineTest, EachShippedScenesArtIsForeseenAtTheSizeItsFirstFrameDraws) {
+    const std::filesystem::path scenes = std::filesystem::path(GLOW_ASSET_DIR) / "scenes";
+    std::vector<std::string> names;
+    std::map<std::string, std::vector<RasterCache::Drawn>> foreseen;
+    {
+        auto backend = headlessBackend(engine_);
+        ASSERT_TRUE(backend);
+        installAudio(engine_, {GLOW_ASSET_DIR, true});
+        app::registerGameTypes(engine_.registry());
+        BuildList list = loadBuildList(scenes, engine_.registry());
+        ASSERT_THAT(list.problems, ::testing::IsEmpty());
+        for (const auto& s : list.scenes) names.push_back(s.name);
+        engine_.scenes().setBuildList(std::move(list.scenes));
+        for (const std::string& name : names) {
+            foreseen[name] = sceneArt(backend->assets(), name, 1080, true);
+            ASSERT_THAT(engine_.scenes().loadNow(name), ::testing::IsEmpty()) << name;
+            frames(1);
+            (void)backend->renderer().captureScreen();
+        }
+    }
+    // The renderer is gone: what each scene drew at rest is in the cache's index. Sized by the
+    // scenes' code, not their files: a line's texture (by its points) and a scrollbar's handle
+    // (stretched by its bar).
+    const RasterCache::Drawn sizedByCode[] = {{"sprites/spa/hose-texture.svg", {43, 22}},
+                                              {"sprites/ui/slider-knob.svg", {36, 422}}};
+    const RasterCache index(dir_ / "cache" / "rasters");
+    for (const std::string& name : names) {
+        const std::vector<RasterCache::Drawn>& art = foreseen[name];
+        const std::vector<RasterCache::Drawn> drawn = index.drawnIn(name);
+        for (const RasterCache::Drawn& d : drawn)
+            if (std::find(std::begin(sizedByCode), std::end(sizedByCode), d) ==
+                std::end(sizedByCode))
+                EXPECT_NE(std::find(art.begin(), art.end(), d), art.end())
+                    << name << ": " << d.reference << " drawn at " << d.size.width << " x "
+                    << d.size.height;
+    }
 }
 
 }  // namespace
