@@ -128,8 +128,9 @@ SDL_Rect solidPart(SDL_Texture* texture) {
     return {l, t, w - l - r, h - t - b};
 }
 
-// Art smaller than this is not worth its pieces.
-constexpr int minShaped = 64 * 64;
+// Art smaller than this is not worth its pieces; larger art would take its first frame too
+// long to cut into them.
+constexpr int minShaped = 64 * 64, maxShaped = 512 * 512;
 
 // Notes `texture` as opaque but for rims of up to `maxRim` pixels; false when it is not.
 bool noteRims(SDL_Texture* texture, SDL_Surface* surface);
@@ -184,6 +185,7 @@ std::shared_ptr<const ArtShape> shapeOfPixels(const SDL_Surface* surface) {
     std::vector<BandRun> runs;
     int first = 0, rows = 0;
     double cost = 0;
+    bool stale = false;
     const auto close = [&] {
         bandRuns(band, rows, runs);
         for (const BandRun& r : runs) {
@@ -200,6 +202,15 @@ std::shared_ptr<const ArtShape> shapeOfPixels(const SDL_Surface* surface) {
             const Uint32 a = pixels[x] & amask;
             row[std::size_t(x)] = a == amask ? opaquePixel : a == 0 ? clearPixel : softPixel;
         }
+        // A row like the band's joins it (which only saves copies); the band's cost is
+        // counted again at the next row unlike it.
+        if (rows > 0 && row == band) {
+            ++rows;
+            stale = true;
+            continue;
+        }
+        if (stale) cost = bandRuns(band, rows, runs);
+        stale = false;
         const double alone = bandRuns(row, 1, runs);
         if (rows > 0) {
             for (std::size_t x = 0; x < band.size(); ++x)
@@ -325,7 +336,8 @@ void noteOpaque(SDL_Texture* texture, const SDL_Surface* pixels) {
         return;
     shapes().erase(texture);
     if (!noteRims(texture, surface) && surface->format->BytesPerPixel == 4 &&
-        surface->format->Amask != 0 && surface->w * surface->h >= minShaped)
+        surface->format->Amask != 0 && surface->w * surface->h >= minShaped &&
+        surface->w * surface->h <= maxShaped)
         setShape(texture, shapeOfPixels(surface));
 }
 
