@@ -3,7 +3,9 @@
 namespace platform {
 
 // Makes every large buffer (a raster, a texture, a frame) a mapping of its own, given back to
-// the system whole when freed. Called once by the renderer; harmless to call again.
+// the system whole when freed; SDL's pixels in huge pages where they span whole ones, so new art
+// costs a few page faults instead of one every 4 KB. Called once by the renderer, before it
+// makes any pixels; harmless to call again.
 void mapLargeBuffers();
 
 }  // namespace platform
