@@ -776,20 +776,25 @@ DrawList& FrameComposer::begin(int width, int height) {
     return lists_[current_];
 }
 
-void FrameComposer::forget(SDL_Texture* texture) {
-    shapes().erase(texture);
-    valid_ = false;
-    underValid_ = false;
-    const auto made = [texture](const auto& entry) { return std::get<0>(entry.first) == texture; };
-    const auto destroy = [made](auto& kept) {
-        std::erase_if(kept, [made](const auto& entry) {
-            if (made(entry)) destroyTexture(entry.second.texture);
-            return made(entry);
+template <class Pick>
+void FrameComposer::dropKept(const Pick& drop) {
+    const auto destroy = [&drop](auto& kept) {
+        std::erase_if(kept, [&drop](const auto& entry) {
+            if (drop(entry)) destroyTexture(entry.second.texture);
+            return drop(entry);
         });
     };
     destroy(scaled_);
     destroy(turned_);
     destroy(tinted_);
+}
+
+void FrameComposer::forget(SDL_Texture* texture) {
+    shapes().erase(texture);
+    valid_ = false;
+    underValid_ = false;
+    const auto made = [texture](const auto& entry) { return std::get<0>(entry.first) == texture; };
+    dropKept(made);
     std::erase_if(sources_, made);
     std::erase_if(tintSeen_, made);
 }
@@ -800,15 +805,7 @@ void FrameComposer::dropUnused(bool all) {
     const auto unused = [this, all](const auto& entry) {
         return all || entry.second.lastUsed + 2 < frame_;
     };
-    const auto destroy = [unused](auto& kept) {
-        std::erase_if(kept, [unused](const auto& entry) {
-            if (unused(entry)) destroyTexture(entry.second.texture);
-            return unused(entry);
-        });
-    };
-    destroy(scaled_);
-    destroy(turned_);
-    destroy(tinted_);
+    dropKept(unused);
     std::erase_if(sources_, unused);
     std::erase_if(tintSeen_,
                   [this, all](const auto& seen) { return all || seen.second + 2 < frame_; });

@@ -146,6 +146,9 @@ class FrameComposer {
     void useTinted(DrawList& list);
     SDL_Texture* tinted(SDL_Texture* texture, const SDL_Rect& src, SDL_Color mod);
     void dropUnused(bool all);
+    // Frees the scaled, turned and tinted copies whose entry `drop` picks.
+    template <class Pick>
+    void dropKept(const Pick& drop);
     // SDL blends a translucent fill pixel by pixel (a fader over 1920 x 1080: 12 ms): a frame
     // veiled whole is drawn from the picture under its veil, kept and drawn again only where
     // what lies under the veil changed, read back, veiled by a loop of the composer's own (the

@@ -63,6 +63,19 @@ class ComposerOutput {
         return t;
     }
 
+    // A blended, smoothly scaled texture of `s` (freed), noted opaque when `noted`.
+    SDL_Texture* fromSurface(SDL_Surface* s, bool noted) {
+        SDL_Texture* t = SDL_CreateTextureFromSurface(sdl_, s);
+        if (t) {
+            SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+            if (noted) noteOpaque(t, s);
+            textures_.push_back(t);
+        }
+        SDL_FreeSurface(s);
+        return t;
+    }
+
     // Art made from a surface, as the game's is, and noted opaque when `noted`: opaque but for
     // a soft last column (art rasterised between whole pixels), and a clear pixel at `hole`
     // unless that lies outside.
@@ -77,15 +90,7 @@ class ComposerOutput {
                                                : alpha << 24 | std::uint32_t(x * 7 % 256) << 16 |
                                                      std::uint32_t(y * 5 % 256) << 8 | 0x40u;
             }
-        SDL_Texture* t = SDL_CreateTextureFromSurface(sdl_, s);
-        if (t) {
-            SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-            SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-            if (noted) noteOpaque(t, s);
-            textures_.push_back(t);
-        }
-        SDL_FreeSurface(s);
-        return t;
+        return fromSurface(s, noted);
     }
 
     // Art made from a surface as the game's is, noted when `noted`: a panel (rounded: clear
@@ -110,15 +115,7 @@ class ComposerOutput {
                     alpha << 24 | std::uint32_t(x * 5 % 256) << 16 |
                     std::uint32_t(y * 3 % 256) << 8 | 0x90u;
             }
-        SDL_Texture* t = SDL_CreateTextureFromSurface(sdl_, s);
-        if (t) {
-            SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-            SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-            if (noted) noteOpaque(t, s);
-            textures_.push_back(t);
-        }
-        SDL_FreeSurface(s);
-        return t;
+        return fromSurface(s, noted);
     }
 
     [[nodiscard]] std::vector<std::uint8_t> read() const {
