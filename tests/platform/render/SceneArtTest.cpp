@@ -125,10 +125,11 @@ TEST_F(EngineTest, EachShippedScenesArtIsForeseenAtTheSizeItsFirstFrameDraws) {
         const std::vector<RasterCache::Drawn> drawn = index.drawnIn(name);
         for (const RasterCache::Drawn& d : drawn)
             if (std::find(std::begin(sizedByCode), std::end(sizedByCode), d) ==
-                std::end(sizedByCode))
+                std::end(sizedByCode)) {
                 EXPECT_NE(std::find(art.begin(), art.end(), d), art.end())
                     << name << ": " << d.reference << " drawn at " << d.size.width << " x "
                     << d.size.height;
+            }
     }
 }
 
