@@ -18,6 +18,18 @@ namespace platform {
 #if defined(__GLIBC__)
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool addressSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool addressSanitized = true;
+#else
+constexpr bool addressSanitized = false;
+#endif
+#else
+constexpr bool addressSanitized = false;
+#endif
+
 // Buffers this large are mapped on their own.
 constexpr std::size_t largeBytes = std::size_t(1) << 20;
 constexpr std::size_t hugePage = std::size_t(2) << 20;
@@ -108,7 +120,7 @@ void* SDLCALL reallocPixels(void* p, std::size_t bytes) {
 }  // namespace
 #endif
 
-void mapLargeBuffers() {
+bool mapLargeBuffers() {
 #if defined(__GLIBC__)
     static const bool done = [] {
         // Rasters and textures are megabytes each and come and go with every scene. glibc raises
@@ -119,11 +131,16 @@ void mapLargeBuffers() {
         mallopt(M_MMAP_THRESHOLD, int(largeBytes));
         // SDL's pixels (surfaces, the software renderer's textures and pictures) are mapped
         // here instead, in huge pages. Buffers SDL made before go back to its own allocator.
+        // AddressSanitizer builds keep SDL's pixels in its checked heap, where the game's own
+        // loops over them are caught writing past their end.
+        if (addressSanitized) return false;
         SDL_GetMemoryFunctions(&sdl.malloc, &sdl.calloc, &sdl.realloc, &sdl.free);
         SDL_SetMemoryFunctions(mallocPixels, callocPixels, reallocPixels, freePixels);
         return true;
     }();
-    (void)done;
+    return done;
+#else
+    return false;
 #endif
 }
 

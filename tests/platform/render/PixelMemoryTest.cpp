@@ -20,12 +20,14 @@ std::uint8_t pixelMemoryByte(std::size_t i) {
 TEST(PixelMemory, SdlBuffersKeepTheirBytesAcrossTheLargeBufferThreshold) {
     void* before = SDL_malloc(3 << 20);  // SDL's own allocator made it
     ASSERT_NE(before, nullptr);
-    mapLargeBuffers();
-    mapLargeBuffers();
+    const bool mapped = mapLargeBuffers();
+    EXPECT_EQ(mapLargeBuffers(), mapped);
 
     void* large = SDL_malloc(5 << 20);
     ASSERT_NE(large, nullptr);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(large) % (2 << 20), 0u) << "on a huge page";
+    if (mapped) {
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(large) % (2 << 20), 0u) << "on a huge page";
+    }
 
     auto* zeroed = static_cast<std::uint8_t*>(SDL_calloc(3, 1 << 20));
     ASSERT_NE(zeroed, nullptr);
