@@ -7,6 +7,7 @@
 #include "core/GameManager.hpp"
 #include "core/ScreenFader.hpp"
 #include "platform/Engine.hpp"
+#include "platform/audio/AudioService.hpp"
 #include "platform/render/Renderer.hpp"
 
 namespace {
@@ -60,8 +61,12 @@ void LoadingScene::Start() {
     const bool adDue = GameManager::showAds || GameManager::showAdsOnHome;
     loadingTextObject->setActive(!adDue);
     adsTextObject->setActive(adDue);
-    // The next scene's art is made while the bar fills, so its first frame is not held up.
-    if (const auto next = sceneName(SceneNumber)) platform::prefetchSceneArt(*next);
+    // The next scene's art and sounds are made while the bar fills, so its first frame is not
+    // held up.
+    if (const auto next = sceneName(SceneNumber)) {
+        platform::prefetchSceneArt(*next);
+        platform::prefetchSceneSounds(*next);
+    }
     AnalyticsReporter::EventReport(analyticsScenes::Loading, analyticsGameEvents::LoadingStart,
                                    "Loading Scene");
 }
@@ -92,16 +97,19 @@ void LoadingScene::goToNextScene() {
     platform::log().info(".....................Loading The Desired Scene.....................");
     // An unknown number loads nothing: the screen stays on its full bar, fading out.
     if (const auto name = sceneName(SceneNumber)) {
-        // Whatever the machine's speed, the scene opens with the art made ahead of it.
+        // Whatever the machine's speed, the scene opens with the art and sounds made ahead of it.
         platform::finishSceneArt();
+        platform::finishSceneSounds();
         platform::scenes().load(*name);
     }
 }
 
 platform::Routine sceneLeavingSequence(int sceneNumber, std::function<void()> lastStep) {
     LoadingScene::beginLeaving();
-    // The loading screen's art is made while this scene fades, so the loading screen opens at once.
+    // The loading screen's art and sounds are made while this scene fades, so the loading screen
+    // opens at once.
     platform::prefetchSceneArt(LoadingScene::loadingSceneName);
+    platform::prefetchSceneSounds(LoadingScene::loadingSceneName);
     co_await platform::waitSeconds(0.8f);
     // A scene without a fader still leaves, after the default fade time.
     float fadeSeconds = ScreenFader::defaultFadingSpeed;
@@ -112,5 +120,6 @@ platform::Routine sceneLeavingSequence(int sceneNumber, std::function<void()> la
     co_await platform::waitRealtime(fadeSeconds);
     if (lastStep) lastStep();
     platform::finishSceneArt();
+    platform::finishSceneSounds();
     LoadingScene::LoadScene(sceneNumber);
 }

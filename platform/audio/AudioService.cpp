@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <future>
+#include <set>
 
 #include "platform/Engine.hpp"
 #include "platform/audio/AudioSource.hpp"
@@ -76,7 +78,76 @@ void closeSharedOutput() {
     shared = {};
 }
 
+// A recipe's clip: read from the disk cache, else rendered and stored there. Also run on the
+// prefetch's worker, so it touches nothing but its arguments.
+AudioClip makeRecipe(const SoundCache& soundCache, const std::filesystem::path& file,
+                     const std::string& assetPath, std::vector<std::string>& problems) {
+    const AssetFile in = readAssetFile(file);
+    Json json;
+    try {
+        json = Json::parse(in.bytes);
+    } catch (const Json::exception& e) {
+        problems.push_back(assetPath + ": " + parseErrorText(e.what()));
+        return {};
+    }
+    // Only a recipe that rendered is ever stored, so a stored one needs no checking again.
+    const std::string key = recipeCacheKey(in.bytes);
+    if (auto stored = soundCache.find(key)) return AudioClip::fromMonoSamples(assetPath, *stored);
+    FieldContext ctx;
+    auto mono = renderRecipe(json, ctx);
+    if (!mono) {
+        for (const auto& e : ctx.errors()) problems.push_back(assetPath + ": " + e);
+        return {};
+    }
+    const std::vector<std::int16_t> samples = AudioClip::quantise(*mono);
+    soundCache.store(key, samples);
+    return AudioClip::fromMonoSamples(assetPath, samples);
+}
+
+Json readJson(const std::filesystem::path& file) {
+    const AssetFile read = readAssetFile(file);
+    return read ? Json::parse(read.bytes, nullptr, false) : Json();
+}
+
+// Far deeper than a scene file the loader accepts; a deeper one is its load's to report.
+constexpr int maxSceneDepth = 512;
+
+void collectRecipes(const Json& value, const std::filesystem::path& assetDir,
+                    std::set<std::string>& out, int depth = 0) {
+    if (value.is_structured()) {
+        if (depth < maxSceneDepth)
+            for (const Json& item : value) collectRecipes(item, assetDir, out, depth + 1);
+    } else if (value.is_string()) {
+        const std::string& text = value.get_ref<const std::string&>();
+        if (lowerExtension(text) == ".json" && isSafeAssetPath(text) &&
+            isAssetFile(assetDir / text))
+            out.insert(text);
+    }
+}
+
+// The recipes (asset paths of .json sounds) `scene`'s file names anywhere in its fields, in a
+// fixed order; none when the scene or its file is unknown or unreadable (its load reports that).
+std::set<std::string> sceneRecipes(const std::filesystem::path& assetDir, std::string_view scene) {
+    const std::filesystem::path scenes = assetDir / "scenes";
+    const Json list = readJson(scenes / "build.json");
+    std::string file;
+    if (list.is_object() && list.contains("scenes") && list["scenes"].is_array())
+        for (const Json& entry : list["scenes"])
+            if (entry.is_object() && entry.contains("name") && entry.contains("file") &&
+                entry["name"].is_string() && entry["name"].get_ref<const std::string&>() == scene &&
+                entry["file"].is_string())
+                file = entry["file"].get<std::string>();
+    std::set<std::string> out;
+    if (!isSafeAssetPath(file)) return out;
+    collectRecipes(readJson(scenes / file), assetDir, out);
+    return out;
+}
+
 }  // namespace
+
+struct AudioService::Ahead {
+    std::future<std::vector<std::pair<std::string, AudioClip>>> made;
+};
 
 AudioService::AudioService(Engine& engine, AudioSettings settings)
     : engine_(engine),
@@ -98,6 +169,7 @@ AudioService::AudioService(Engine& engine, AudioSettings settings)
 
 // Every sound stops and its chunk goes; the device stays open (see SharedOutput).
 AudioService::~AudioService() {
+    finishPrefetch();
     if (!mixerOpen_) return;
     Mix_HaltChannel(-1);
     for (auto& [id, c] : chunks_) Mix_FreeChunk(c.chunk);
@@ -135,6 +207,11 @@ bool AudioService::openOutput(bool dummy, std::string& error) {
 AudioClip AudioService::load(std::string_view assetPath, std::vector<std::string>& problems) {
     const std::string path(assetPath);
     if (auto it = cache_.find(path); it != cache_.end()) return it->second;
+    // What is being made ahead is taken, not made twice; and the disk cache has one user at once.
+    if (ahead_) {
+        finishPrefetch();
+        if (auto it = cache_.find(path); it != cache_.end()) return it->second;
+    }
     AudioClip clip = loadFile(path, problems);
     if (clip) cache_.emplace(path, clip);
     return clip;
@@ -151,35 +228,36 @@ AudioClip AudioService::loadFile(const std::string& assetPath, std::vector<std::
         return {};
     }
     const std::string ext = lowerExtension(assetPath);
-    if (ext == ".json") return loadRecipe(file, assetPath, problems);
+    if (ext == ".json") return makeRecipe(soundCache_, file, assetPath, problems);
     if (ext == ".wav") return loadWav(file, assetPath, problems);
     if (ext == ".ogg") return loadOgg(file, assetPath, problems);
     problems.push_back(assetPath + ": not a sound (a .json recipe, a .wav or an .ogg file)");
     return {};
 }
 
-AudioClip AudioService::loadRecipe(const std::filesystem::path& file, const std::string& assetPath,
-                                   std::vector<std::string>& problems) {
-    const AssetFile in = readAssetFile(file);
-    Json json;
-    try {
-        json = Json::parse(in.bytes);
-    } catch (const Json::exception& e) {
-        problems.push_back(assetPath + ": " + parseErrorText(e.what()));
-        return {};
-    }
-    // Only a recipe that rendered is ever stored, so a stored one needs no checking again.
-    const std::string key = recipeCacheKey(in.bytes);
-    if (auto stored = soundCache_.find(key)) return AudioClip::fromMonoSamples(assetPath, *stored);
-    FieldContext ctx;
-    auto mono = renderRecipe(json, ctx);
-    if (!mono) {
-        for (const auto& e : ctx.errors()) problems.push_back(assetPath + ": " + e);
-        return {};
-    }
-    const std::vector<std::int16_t> samples = AudioClip::quantise(*mono);
-    soundCache_.store(key, samples);
-    return AudioClip::fromMonoSamples(assetPath, samples);
+void AudioService::prefetchScene(std::string_view scene) {
+    finishPrefetch();
+    std::set<std::string> loaded;
+    for (const auto& [path, clip] : cache_) loaded.insert(path);
+    // Even the scene's file is read on the worker: the frame that asks does no more than ask.
+    ahead_ = std::make_unique<Ahead>();
+    ahead_->made = std::async(std::launch::async, [this, scene = std::string(scene),
+                                                   loaded = std::move(loaded)] {
+        std::vector<std::pair<std::string, AudioClip>> made;
+        for (const std::string& path : sceneRecipes(settings_.assetDir, scene)) {
+            if (loaded.contains(path)) continue;
+            std::vector<std::string> problems;
+            if (AudioClip clip = makeRecipe(soundCache_, settings_.assetDir / path, path, problems))
+                made.emplace_back(path, std::move(clip));
+        }
+        return made;
+    });
+}
+
+void AudioService::finishPrefetch() {
+    if (!ahead_) return;
+    for (auto& [path, clip] : ahead_->made.get()) cache_.try_emplace(path, std::move(clip));
+    ahead_.reset();
 }
 
 AudioClip AudioService::loadWav(const std::filesystem::path& file, const std::string& assetPath,
@@ -364,6 +442,18 @@ AudioService& installAudio(Engine& engine, AudioSettings settings) {
         engine.install(std::make_unique<AudioService>(engine, std::move(settings)));
     engine.addStage(FrameStage::Input, [&audio] { audio.update(); });
     return audio;
+}
+
+void prefetchSceneSounds(std::string_view scene) {
+    Engine* engine = Engine::currentOrNull();
+    if (AudioService* audio = engine ? engine->find<AudioService>() : nullptr)
+        audio->prefetchScene(scene);
+}
+
+void finishSceneSounds() {
+    Engine* engine = Engine::currentOrNull();
+    if (AudioService* audio = engine ? engine->find<AudioService>() : nullptr)
+        audio->finishPrefetch();
 }
 
 }  // namespace platform

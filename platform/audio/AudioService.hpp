@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +53,13 @@ class AudioService {
     // be loaded. Paths stay inside the asset folder.
     [[nodiscard]] AudioClip load(std::string_view assetPath, std::vector<std::string>& problems);
 
+    // Makes the sound recipes `scene`'s file names (rendered, or read from the disk cache) on a
+    // worker thread while the loading screen shows, so the scene's load finds them ready. A
+    // load that comes first waits for them; broken recipes are left for the load to report.
+    void prefetchScene(std::string_view scene);
+    // Waits for the sounds asked for ahead and keeps them like loaded ones.
+    void finishPrefetch();
+
     // The window lost focus or the app went to the background: every sound holds where it is,
     // and clip lengths stop counting, until it comes back.
     void pauseAll(bool paused);
@@ -96,8 +104,6 @@ class AudioService {
     int takeChannel();
     Mix_Chunk* chunkFor(const AudioClip& clip);
     AudioClip loadFile(const std::string& assetPath, std::vector<std::string>& problems);
-    AudioClip loadRecipe(const std::filesystem::path& file, const std::string& assetPath,
-                         std::vector<std::string>& problems);
     AudioClip loadWav(const std::filesystem::path& file, const std::string& assetPath,
                       std::vector<std::string>& problems);
     AudioClip loadOgg(const std::filesystem::path& file, const std::string& assetPath,
@@ -114,11 +120,19 @@ class AudioService {
     std::unordered_map<const void*, Chunk> chunks_;
     std::unordered_map<std::string, AudioClip> cache_;
     SoundCache soundCache_;  // rendered recipes, across starts
+    struct Ahead;
+    std::unique_ptr<Ahead> ahead_;  // the recipes being made ahead; goes before soundCache_
 };
 
 // Installs the audio service on the engine and its frame stage (at the input stage, so a clip
 // that ends is over before the frame's Update looks at it). Returns it for the backend, which
 // calls pauseAll on focus and background changes.
 AudioService& installAudio(Engine& engine, AudioSettings settings);
+
+// The loading screen's call: makes `scene`'s sounds ready while it shows. Does nothing without
+// an audio service.
+void prefetchSceneSounds(std::string_view scene);
+// The scene change's call: waits for the sounds asked for ahead.
+void finishSceneSounds();
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "SceneFlowFixture.hpp"
+#include "platform/audio/AudioService.hpp"
 
 namespace platform::test {
 namespace {
@@ -170,6 +171,31 @@ TEST_F(LoadingSceneTest, FullBarFadesOutAndAsksOnlyOnceWhenTheLoadFails) {
     ASSERT_TRUE(loading);
     EXPECT_EQ(logged(loadingLine), 1u);
     EXPECT_EQ(ScreenFader::instance->fadingDirection(), 1);
+}
+
+TEST_F(LoadingSceneTest, TheNextScenesSoundsAreMadeWhileTheBarFills) {
+    namespace fs = std::filesystem;
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    AudioSettings settings;
+    settings.assetDir = dir_.path();
+    settings.headless = true;
+    AudioService& audio = installAudio(engine_, settings);
+    fs::create_directories(dir_ / "sounds");
+    fs::create_directories(dir_ / "scenes");
+    writeFile(dir_ / "sounds" / "ring.json",
+              R"({"voices": [{"wave": "sine", "frequency": 660, "duration": 0.1}]})");
+    writeFile(dir_ / "scenes" / "build.json",
+              R"({"scenes": [{"name": "2. Spa Scene", "file": "spa.json"}]})");
+    writeFile(dir_ / "scenes" / "spa.json", R"({"objects": [{"name": "Bell", "components": [
+        {"type": "AudioSource", "clip": "sounds/ring.json"}]}]})");
+    openLoadingScreen(1);
+    while (loading) frames(1);
+    ASSERT_EQ(loadedScenes().back(), "2. Spa Scene");
+    // The scene takes the clip made ahead: its recipe is not read again.
+    fs::remove(dir_ / "sounds" / "ring.json");
+    std::vector<std::string> problems;
+    EXPECT_EQ(audio.load("sounds/ring.json", problems).frameCount(), 4410u);
+    EXPECT_THAT(problems, ::testing::IsEmpty());
 }
 
 TEST_F(LoadingSceneTest, SceneNumberOutsideTheTableLoadsNothing) {

@@ -138,5 +138,93 @@ TEST_F(SoundCacheRecipeTest, NextStartPlaysTheStoredRenderAndAChangedRecipeRende
     EXPECT_EQ(loadFresh("beep.json").frameCount(), 13230u) << "rendered from the new recipe";
 }
 
+// A scene "Next" whose file names two recipes (one twice, deep in its fields), a broken one and
+// paths that are no recipe of the asset folder.
+class SoundPrefetchTest : public SoundCacheRecipeTest {
+  protected:
+    static constexpr const char* beep =
+        R"({"voices": [{"wave": "square", "frequency": 330, "duration": 0.2}]})";
+    static constexpr const char* hum =
+        R"({"voices": [{"wave": "sine", "frequency": 110, "duration": 0.5}]})";
+
+    SoundPrefetchTest() {
+        writeFile(dir_ / "sounds" / "beep.json", beep);
+        writeFile(dir_ / "sounds" / "hum.json", hum);
+        writeFile(dir_ / "sounds" / "broken.json", R"({"voices": [{"wave": "saw"}]})");
+        fs::create_directories(dir_ / "scenes");
+        writeFile(dir_ / "scenes" / "build.json",
+                  R"({"scenes": [{"name": "Next", "file": "next.json"}]})");
+        writeFile(dir_ / "scenes" / "next.json", R"({"objects": [
+            {"name": "Sounds", "components": [{"type": "AudioSource", "clip": "sounds/beep.json"}],
+             "children": [{"name": "Deep", "components": [{"type": "Player",
+                 "sounds": ["sounds/hum.json", "sounds/beep.json", "sounds/broken.json",
+                            "sounds/missing.json", "../outside.json", "/sounds/beep.json",
+                            "sprites/art.svg"]}]}]}]})");
+    }
+
+    // What a recipe sounds like, rendered here.
+    static std::vector<std::int16_t> rendered(const char* recipe) {
+        FieldContext ctx;
+        const auto mono = renderRecipe(Json::parse(recipe), ctx);
+        EXPECT_TRUE(mono);
+        const AudioClip clip = AudioClip::fromMonoSamples("", AudioClip::quantise(*mono));
+        return {clip.samples().begin(), clip.samples().end()};
+    }
+
+    std::vector<std::int16_t> loaded(const std::string& path) {
+        std::vector<std::string> problems;
+        const AudioClip clip = audio_.load(path, problems);
+        EXPECT_THAT(problems, ::testing::IsEmpty()) << path;
+        const auto samples = clip.samples();
+        return {samples.begin(), samples.end()};
+    }
+};
+
+TEST_F(SoundPrefetchTest, TheLoadingScreensPrefetchMakesTheNextScenesSoundsBeforeItOpens) {
+    prefetchSceneSounds("Next");
+    finishSceneSounds();
+    // Made and stored ahead: the two recipes, and not the broken one.
+    EXPECT_EQ(soundCacheFiles(cacheDir()).size(), 2u);
+    // Ready in memory: the scene's load reads no recipe any more.
+    fs::remove(dir_ / "sounds" / "beep.json");
+    fs::remove(dir_ / "sounds" / "hum.json");
+    EXPECT_EQ(loaded("sounds/beep.json"), rendered(beep));
+    EXPECT_EQ(loaded("sounds/hum.json"), rendered(hum));
+    // The broken recipe is the load's to report, naming its file.
+    std::vector<std::string> problems;
+    EXPECT_FALSE(audio_.load("sounds/broken.json", problems));
+    EXPECT_THAT(problems,
+                ::testing::Contains(::testing::HasSubstr("sounds/broken.json: voices[0]")));
+    // A scene that is not in the build list makes nothing.
+    prefetchSceneSounds("Nowhere");
+    finishSceneSounds();
+    EXPECT_EQ(soundCacheFiles(cacheDir()).size(), 2u);
+}
+
+TEST_F(SoundPrefetchTest, ASceneOpenedWithoutThePrefetchOrBeforeItEndsStillGetsItsSounds) {
+    struct Case {
+        const char* name;
+        bool prefetch;
+    };
+    for (const Case& c :
+         {Case{"not asked for ahead", false}, Case{"asked for, not waited on", true}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(cacheDir());
+        AudioSettings settings;
+        settings.assetDir = dir_.path();
+        settings.headless = true;
+        AudioService fresh(engine_, settings);
+        if (c.prefetch) fresh.prefetchScene("Next");
+        std::vector<std::string> problems;
+        const AudioClip first = fresh.load("sounds/beep.json", problems);
+        EXPECT_THAT(problems, ::testing::IsEmpty());
+        EXPECT_TRUE(std::ranges::equal(first.samples(), rendered(beep)));
+        EXPECT_EQ(fresh.load("sounds/beep.json", problems), first) << "made once, then shared";
+        EXPECT_TRUE(
+            std::ranges::equal(fresh.load("sounds/hum.json", problems).samples(), rendered(hum)));
+        EXPECT_THAT(problems, ::testing::IsEmpty());
+    }
+}
+
 }  // namespace
 }  // namespace platform::test
