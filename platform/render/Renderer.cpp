@@ -46,6 +46,10 @@ bool shows(const SpriteData& sprite, Color color) {
 
 // What the loading screen's art making may take of each frame, so the bar keeps its pace.
 constexpr auto prefetchBudget = std::chrono::milliseconds(8);
+// The time a windowed frame has in all.
+constexpr auto frameSlot = std::chrono::nanoseconds(1'000'000'000 / 60);
+// Rasters this small are not timed: the fixed cost of a texture would skew the rate a pixel.
+constexpr int timedPixels = 128 * 128;
 
 // Frames a sprite's size stays put before it counts as at rest and gets a raster of its own.
 constexpr std::uint64_t settleFrames = 10;
@@ -247,6 +251,11 @@ void WorldDrawable::validate(FieldContext& ctx) const {
         ctx.error("unknown sorting layer \"" + sortingLayerName + "\" (Default_Layer, Drag_Layer)");
 }
 
+// A raster the worker made, until a frame has room to make its texture.
+struct Renderer::MadeAhead {
+    RasterCache::Made made;
+};
+
 Renderer::Renderer(SDL_Renderer* sdl, Vec2 screenSize, bool headless)
     : sdl_(sdl), screen_(screenSize), headless_(headless) {
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
@@ -259,6 +268,7 @@ Renderer::Renderer(SDL_Renderer* sdl, Vec2 screenSize, bool headless)
 Renderer::~Renderer() {
     // Its worker may be making a raster: it finishes before anything of SDL goes.
     cache_.reset();
+    for (const MadeAhead& m : madeAhead_) SDL_FreeSurface(m.made.raster.part);
     composer_.reset();
     for (auto& [key, t] : textures_) {
         if (t.texture) SDL_DestroyTexture(t.texture);
@@ -274,6 +284,9 @@ void Renderer::attach(Engine& engine) {
     engine_ = &engine;
     cache_ = std::make_unique<RasterCache>(engine.dataDir() / "cache" / "rasters");
     engine.addStage(FrameStage::Render, [this, &engine] { runGuiPass(engine); });
+    if (!headless_)
+        engine.addStage(FrameStage::Input,
+                        [this] { frameBegan_ = std::chrono::steady_clock::now(); });
 }
 
 void Renderer::addOverlayPass(std::function<void(DrawContext&)> pass) {
@@ -292,11 +305,15 @@ void Renderer::runGuiPass(Engine& engine) {
         if (aheadScene_ == scene) aheadScene_.clear();
     }
     runPrefetch();
+    const auto prefetched = std::chrono::steady_clock::now();
     guiCommands_.clear();
     gui_ = {};
     engine.world().runGUI();
     // Headless the frame is drawn only when a picture is asked for, from these commands.
-    if (!headless_) drawFrame();
+    if (!headless_) {
+        drawFrame();
+        afterPrefetch_ = std::chrono::steady_clock::now() - prefetched;
+    }
 }
 
 void Renderer::guiDrawTexture(ScreenRect rect, const Sprite& texture) {
@@ -685,13 +702,23 @@ void Renderer::finishPrefetch() {
     runPrefetch(false);
 }
 
+std::chrono::nanoseconds Renderer::prefetchShare(std::chrono::steady_clock::time_point now) const {
+    // Headless frames always take the same share, so the art is ready after as many frames.
+    if (headless_) return prefetchBudget;
+    const auto left = frameSlot - (now - frameBegan_) - afterPrefetch_;
+    return std::clamp<std::chrono::nanoseconds>(left, std::chrono::nanoseconds::zero(),
+                                                prefetchBudget);
+}
+
 void Renderer::runPrefetch(bool budgeted) {
     if (!cache_) return;
     const auto start = std::chrono::steady_clock::now();
+    const auto until = budgeted ? start + prefetchShare(start) : start;
     const auto spent = [&start] { return std::chrono::steady_clock::now() - start; };
+    const auto share = until - start;
     Assets* art = engine_ ? engine_->find<Assets>() : nullptr;
     // Reading the art (its file, its size) stays on this thread, a few each frame.
-    while (!prefetch_.empty() && (!budgeted || spent() < prefetchBudget)) {
+    while (!prefetch_.empty() && (!budgeted || spent() < share)) {
         const auto [reference, size] = std::move(prefetch_.back());
         prefetch_.pop_back();
         std::string error;
@@ -704,23 +731,51 @@ void Renderer::runPrefetch(bool budgeted) {
         }
         cache_->makeAhead(sprite.shared(), size);
     }
-    // The frame waits out what is left of its share, so the art is ready after as many frames
-    // however fast they come (headless frames come far faster than the screen's).
-    if (budgeted)
-        cache_->waitAhead(prefetchBudget - spent());
-    else
+    if (!budgeted) {
         cache_->waitAhead();
-    // Rasters the worker made become textures here; one drawn meanwhile at its size is dropped.
-    for (RasterCache::Made& made : cache_->takeMade()) {
-        if (vectorTexture(made.art.get(), made.size))
-            SDL_FreeSurface(made.raster.part);
-        else if (CachedTexture* kept = keepRaster(made.art, made.size, made.raster))
-            kept->aheadFor = aheadScene_;
+        keepMadeAhead(false, until, false);
+        return;
     }
+    // What was made since the last frame comes first; then the frame waits out what is left of
+    // its share, so the art is ready after as many frames however fast they come (headless
+    // frames come far faster than the screen's), and keeps what fits in the rest.
+    keepMadeAhead(true, until, true);
+    cache_->waitAhead(until - std::chrono::steady_clock::now());
+    keepMadeAhead(true, until, false);
+}
+
+void Renderer::keepMadeAhead(bool budgeted, std::chrono::steady_clock::time_point until,
+                             bool first) {
+    for (RasterCache::Made& made : cache_->takeMade()) madeAhead_.push_back({std::move(made)});
+    std::size_t taken = 0;
+    for (; taken < madeAhead_.size(); ++taken) {
+        RasterCache::Made& made = madeAhead_[taken].made;
+        // Only a whole raster makes its texture now; a part waits as pixels for its first draw.
+        const int pixels = made.raster.whole() ? made.raster.part->w * made.raster.part->h : 0;
+        const auto cost = std::chrono::nanoseconds(std::llround(pixels * textureNsPerPixel_));
+        const auto now = std::chrono::steady_clock::now();
+        // Art too large for any share goes alone, at the start of a frame's share.
+        const bool alone = first && taken == 0 && cost > prefetchBudget;
+        if (budgeted && now + cost > until && !alone) break;
+        // One drawn meanwhile at its size is dropped.
+        if (vectorTexture(made.art.get(), made.size)) {
+            SDL_FreeSurface(made.raster.part);
+        } else if (CachedTexture* kept = keepRaster(made.art, made.size, made.raster)) {
+            kept->aheadFor = aheadScene_;
+            if (pixels >= timedPixels)
+                textureNsPerPixel_ =
+                    double((std::chrono::steady_clock::now() - now).count()) / pixels;
+        }
+        if (alone) {
+            ++taken;
+            break;
+        }
+    }
+    madeAhead_.erase(madeAhead_.begin(), madeAhead_.begin() + std::ptrdiff_t(taken));
 }
 
 std::size_t Renderer::prefetchPending() const {
-    return prefetch_.size() + (cache_ ? cache_->aheadPending() : 0);
+    return prefetch_.size() + madeAhead_.size() + (cache_ ? cache_->aheadPending() : 0);
 }
 
 Renderer::CachedTexture* Renderer::keepTexture(const std::string& key,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -203,6 +204,12 @@ class Renderer {
     void dropLeftScene(const std::string& scene);
     // `budgeted`: takes a frame's share of time at most; otherwise makes all that was asked.
     void runPrefetch(bool budgeted = true);
+    // What the art making may take of this frame, from `now`.
+    [[nodiscard]] std::chrono::nanoseconds prefetchShare(
+        std::chrono::steady_clock::time_point now) const;
+    // Turns rasters the worker made into textures while their making fits before `until` (all of
+    // them when not `budgeted`); `first` lets one too large for any share go alone.
+    void keepMadeAhead(bool budgeted, std::chrono::steady_clock::time_point until, bool first);
 
     SDL_Renderer* sdl_;
     Vec2 screen_;
@@ -231,6 +238,14 @@ class Renderer {
     std::unique_ptr<FrameComposer> composer_;
     std::unique_ptr<ImageWriter> screenshots_;  // started at the first screenshot
     std::vector<std::pair<std::string, RasterSize>> prefetch_;
+    // Rasters the worker made that wait for a frame with room to become textures.
+    struct MadeAhead;
+    std::vector<MadeAhead> madeAhead_;
+    // What making a texture of a raster takes a pixel, as last timed (a guess before the first).
+    double textureNsPerPixel_ = 4;
+    // Windowed: when the frame began, and what the frame took after its art making last time.
+    std::chrono::steady_clock::time_point frameBegan_;
+    std::chrono::nanoseconds afterPrefetch_{};
     std::string aheadScene_;  // the scene whose art was last asked for ahead
     std::string scene_;       // the scene on screen at the last frame
     std::uint64_t framesDrawn_ = 0;
