@@ -814,11 +814,14 @@ void FrameComposer::dropUnused(bool all) {
 
 void FrameComposer::dropVeil() {
     if (under_) SDL_DestroyTexture(under_);
-    if (veiled_) SDL_DestroyTexture(veiled_);
-    under_ = veiled_ = nullptr;
+    if (band_) SDL_DestroyTexture(band_);
+    under_ = band_ = nullptr;
     underValid_ = false;
     underList_.clear(0, 0, software_);
 }
+
+// Rows veiled at a time: 0.5 MB at 1920 pixels a row.
+constexpr int veilBand = 64;
 
 bool FrameComposer::drawVeiled(const DrawList& now, std::size_t veil, SDL_Texture* output) {
     const int w = now.width(), h = now.height();
@@ -827,12 +830,12 @@ bool FrameComposer::drawVeiled(const DrawList& now, std::size_t veil, SDL_Textur
         under_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
         underValid_ = false;
     }
-    if (!veiled_) {
-        veiled_ =
-            SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-        if (veiled_) SDL_SetTextureBlendMode(veiled_, SDL_BLENDMODE_NONE);
+    if (!band_) {
+        band_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w,
+                                  std::min(h, veilBand));
+        if (band_) SDL_SetTextureBlendMode(band_, SDL_BLENDMODE_NONE);
     }
-    if (!under_ || !veiled_ || SDL_SetRenderTarget(sdl_, under_) != 0) {
+    if (!under_ || !band_ || SDL_SetRenderTarget(sdl_, under_) != 0) {
         SDL_SetRenderTarget(sdl_, output);
         dropVeil();
         return false;
@@ -855,22 +858,29 @@ bool FrameComposer::drawVeiled(const DrawList& now, std::size_t veil, SDL_Textur
     else
         for (const SDL_Rect& r : regions) under.draw(sdl_, r);
     underList_ = std::move(under);
-    // Read into the veiled picture and veiled there.
-    void* pixels = nullptr;
-    int pitch = 0;
-    underValid_ = SDL_LockTexture(veiled_, nullptr, &pixels, &pitch) == 0;
-    if (underValid_) {
+    // Each band read into the band texture, veiled there and copied into the output (a lock
+    // waits for the band's last copy to be drawn).
+    const SDL_Color color = now.commands_[veil].color;
+    underValid_ = true;
+    for (int top = 0; top < h && underValid_; top += veilBand) {
+        const SDL_Rect rows{0, top, w, std::min(veilBand, h - top)};
+        const SDL_Rect inBand{0, 0, w, rows.h};
+        void* pixels = nullptr;
+        int pitch = 0;
+        underValid_ = SDL_SetRenderTarget(sdl_, under_) == 0 &&
+                      SDL_LockTexture(band_, &inBand, &pixels, &pitch) == 0;
+        if (!underValid_) break;
         underValid_ =
-            SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;
-        const SDL_Color color = now.commands_[veil].color;
-        for (int y = 0; y < h && underValid_; ++y)
+            SDL_RenderReadPixels(sdl_, &rows, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;
+        for (int y = 0; y < rows.h && underValid_; ++y)
             veilPixels(static_cast<std::uint8_t*>(pixels) + std::ptrdiff_t(y) * pitch,
                        std::size_t(w), color);
-        SDL_UnlockTexture(veiled_);
+        SDL_UnlockTexture(band_);
+        underValid_ = underValid_ && SDL_SetRenderTarget(sdl_, output) == 0 &&
+                      SDL_RenderSetClipRect(sdl_, nullptr) == 0 &&
+                      SDL_RenderCopy(sdl_, band_, &inBand, &rows) == 0;
     }
     if (SDL_SetRenderTarget(sdl_, output) != 0 || !underValid_) return false;
-    SDL_RenderSetClipRect(sdl_, nullptr);
-    SDL_RenderCopy(sdl_, veiled_, nullptr, nullptr);
     now.draw(sdl_, veil + 1);
     return true;
 }

@@ -151,8 +151,9 @@ class FrameComposer {
     void dropKept(const Pick& drop);
     // SDL blends a translucent fill pixel by pixel (a fader over 1920 x 1080: 12 ms): a frame
     // veiled whole is drawn from the picture under its veil, kept and drawn again only where
-    // what lies under the veil changed, read back, veiled by a loop of the composer's own (the
-    // same pixels) and copied; then what lies over the veil. False when it cannot be.
+    // what lies under the veil changed, read back a band of rows at a time, veiled by a loop of
+    // the composer's own (the same pixels) and copied into the output; then what lies over the
+    // veil. False when it cannot be.
     bool drawVeiled(const DrawList& now, std::size_t veil, SDL_Texture* output);
     void dropVeil();
 
@@ -184,10 +185,11 @@ class FrameComposer {
     bool software_ = false;
     // Drawing on a surface of the game's own, which keeps its pixels between frames.
     bool ownPicture_ = false;
-    // The picture under the last veil drawn, the draws it holds, the veiled picture, and the
-    // frame a veil was last drawn in.
+    // The picture under the last veil drawn, the draws it holds, a band of it veiled on its way
+    // to the output (a few rows: no second full-screen picture), and the frame a veil was last
+    // drawn in.
     SDL_Texture* under_ = nullptr;
-    SDL_Texture* veiled_ = nullptr;
+    SDL_Texture* band_ = nullptr;
     DrawList underList_;
     bool underValid_ = false;
     std::uint64_t veiledAt_ = 0;
