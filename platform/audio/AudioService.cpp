@@ -8,6 +8,7 @@
 #include <cstring>
 #include <future>
 #include <set>
+#include <system_error>
 
 #include "platform/Engine.hpp"
 #include "platform/audio/AudioSource.hpp"
@@ -241,22 +242,32 @@ void AudioService::prefetchScene(std::string_view scene) {
     for (const auto& [path, clip] : cache_) loaded.insert(path);
     // Even the scene's file is read on the worker: the frame that asks does no more than ask.
     ahead_ = std::make_unique<Ahead>();
-    ahead_->made = std::async(std::launch::async, [this, scene = std::string(scene),
-                                                   loaded = std::move(loaded)] {
-        std::vector<std::pair<std::string, AudioClip>> made;
-        for (const std::string& path : sceneRecipes(settings_.assetDir, scene)) {
-            if (loaded.contains(path)) continue;
-            std::vector<std::string> problems;
-            if (AudioClip clip = makeRecipe(soundCache_, settings_.assetDir / path, path, problems))
-                made.emplace_back(path, std::move(clip));
-        }
-        return made;
-    });
+    try {
+        ahead_->made = std::async(
+            std::launch::async, [this, scene = std::string(scene), loaded = std::move(loaded)] {
+                std::vector<std::pair<std::string, AudioClip>> made;
+                for (const std::string& path : sceneRecipes(settings_.assetDir, scene)) {
+                    if (loaded.contains(path)) continue;
+                    std::vector<std::string> problems;
+                    if (AudioClip clip =
+                            makeRecipe(soundCache_, settings_.assetDir / path, path, problems))
+                        made.emplace_back(path, std::move(clip));
+                }
+                return made;
+            });
+    } catch (const std::system_error&) {
+        // No thread to spare: the scene's loads make their sounds as they come.
+        ahead_.reset();
+    }
 }
 
 void AudioService::finishPrefetch() {
     if (!ahead_) return;
-    for (auto& [path, clip] : ahead_->made.get()) cache_.try_emplace(path, std::move(clip));
+    // Sounds the worker could not make are made again by their loads, which report why.
+    try {
+        for (auto& [path, clip] : ahead_->made.get()) cache_.try_emplace(path, std::move(clip));
+    } catch (const std::exception&) {
+    }
     ahead_.reset();
 }
 
