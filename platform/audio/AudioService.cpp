@@ -245,6 +245,10 @@ void AudioService::prefetchScene(std::string_view scene) {
     try {
         ahead_->made = std::async(
             std::launch::async, [this, scene = std::string(scene), loaded = std::move(loaded)] {
+                // SDL keeps its error text per thread and frees it only for its own threads.
+                struct SdlThreadData {
+                    ~SdlThreadData() { SDL_TLSCleanup(); }
+                } sdlThreadData;
                 std::vector<std::pair<std::string, AudioClip>> made;
                 for (const std::string& path : sceneRecipes(settings_.assetDir, scene)) {
                     if (loaded.contains(path)) continue;
