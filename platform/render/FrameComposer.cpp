@@ -892,23 +892,9 @@ SDL_Texture* FrameComposer::scaled(SDL_Texture* texture, const SDL_Rect& src, in
         it->second.lastUsed = frame_;
         return it->second.texture;
     }
-    SDL_Texture* t =
-        SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
-    if (!t) return nullptr;
     // Scaled unblended and unmodulated, the way SDL scales into its own in-between picture.
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-    SDL_SetTextureColorMod(texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(texture, 255);
-    const bool ok = SDL_SetRenderTarget(sdl_, t) == 0 &&
-                    SDL_RenderSetClipRect(sdl_, nullptr) == 0 &&
-                    SDL_RenderCopy(sdl_, texture, &src, nullptr) == 0;
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderTarget(sdl_, nullptr);
-    if (!ok) {
-        SDL_DestroyTexture(t);
-        return nullptr;
-    }
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_Texture* t = bake(texture, src, width, height, {255, 255, 255, 255});
+    if (!t) return nullptr;
     if (wholeOpaque(texture)) SDL_SetTextureUserData(t, opaqueMarks);
     scaled_.emplace(key, Kept{t, frame_});
     return t;
@@ -937,20 +923,10 @@ void FrameComposer::useScaled(DrawList& list) {
     }
 }
 
-SDL_Texture* FrameComposer::tinted(SDL_Texture* texture, const SDL_Rect& src, SDL_Color mod) {
-    const auto key =
-        std::make_tuple(texture, src.x, src.y, src.w, src.h, mod.r, mod.g, mod.b, mod.a);
-    if (auto it = tinted_.find(key); it != tinted_.end()) {
-        it->second.lastUsed = frame_;
-        return it->second.texture;
-    }
-    // Seen first, it is drawn modulated as it is; the same again the next frame, it is made.
-    if (auto [it, added] = tintSeen_.try_emplace(key, frame_); added || it->second + 1 < frame_) {
-        it->second = frame_;
-        return nullptr;
-    }
+SDL_Texture* FrameComposer::bake(SDL_Texture* texture, const SDL_Rect& src, int width, int height,
+                                 SDL_Color mod) {
     SDL_Texture* t =
-        SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, src.w, src.h);
+        SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
     if (!t) return nullptr;
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
     SDL_SetTextureColorMod(texture, mod.r, mod.g, mod.b);
@@ -965,6 +941,23 @@ SDL_Texture* FrameComposer::tinted(SDL_Texture* texture, const SDL_Rect& src, SD
         return nullptr;
     }
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return t;
+}
+
+SDL_Texture* FrameComposer::tinted(SDL_Texture* texture, const SDL_Rect& src, SDL_Color mod) {
+    const auto key =
+        std::make_tuple(texture, src.x, src.y, src.w, src.h, mod.r, mod.g, mod.b, mod.a);
+    if (auto it = tinted_.find(key); it != tinted_.end()) {
+        it->second.lastUsed = frame_;
+        return it->second.texture;
+    }
+    // Seen first, it is drawn modulated as it is; the same again the next frame, it is made.
+    if (auto [it, added] = tintSeen_.try_emplace(key, frame_); added || it->second + 1 < frame_) {
+        it->second = frame_;
+        return nullptr;
+    }
+    SDL_Texture* t = bake(texture, src, src.w, src.h, mod);
+    if (!t) return nullptr;
     if (wholeOpaque(texture) && mod.a == 255) SDL_SetTextureUserData(t, opaqueMarks);
     // Modulated in colour only, the whole keeps its pieces.
     int w = 0, h = 0;

@@ -145,6 +145,10 @@ class FrameComposer {
     // while one whose modulation keeps changing (a fade) is left to SDL.
     void useTinted(DrawList& list);
     SDL_Texture* tinted(SDL_Texture* texture, const SDL_Rect& src, SDL_Color mod);
+    // A blended texture `width` x `height` holding `src` of `texture` copied unblended under
+    // `mod` (scaled to fit); null when the renderer cannot make it.
+    SDL_Texture* bake(SDL_Texture* texture, const SDL_Rect& src, int width, int height,
+                      SDL_Color mod);
     void dropUnused(bool all);
     // Frees the scaled, turned and tinted copies whose entry `drop` picks.
     template <class Pick>
