@@ -1,5 +1,6 @@
 #include "platform/physics/Rope2D.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -23,6 +24,49 @@ float lengthOf(Vec2 d) {
     return static_cast<float>(std::sqrt(double(d.x) * d.x + double(d.y) * d.y));
 }
 
+// Puts two neighbours `rest` apart along the line between them; a held one stays put.
+inline void meet(Vec2& a, Vec2& b, float rest, bool aHeld, bool bHeld) {
+    if (aHeld && bHeld) return;
+    const Vec2 d = b - a;
+    const float length = lengthOf(d);
+    if (length < coincident) return;
+    const Vec2 push = d * ((length - rest) / length);
+    if (aHeld) {
+        b = b - push;
+    } else if (bHeld) {
+        a = a + push;
+    } else {
+        a = a + push * 0.5f;
+        b = b - push * 0.5f;
+    }
+}
+
+// One pass over the links of `chain` (`count` points, `rests[k]` between points k and k + 1)
+// from the first to the last, and back. Only the chain's own first and last points can be held.
+void sweepForward(Vec2* chain, const float* rests, std::size_t count, bool firstHeld,
+                  bool lastHeld) {
+    Vec2 a = chain[0];
+    for (std::size_t k = 1; k < count; ++k) {
+        Vec2 b = chain[k];
+        meet(a, b, rests[k - 1], firstHeld && k == 1, lastHeld && k + 1 == count);
+        chain[k - 1] = a;
+        a = b;
+    }
+    chain[count - 1] = a;
+}
+
+void sweepBackward(Vec2* chain, const float* rests, std::size_t count, bool firstHeld,
+                   bool lastHeld) {
+    Vec2 b = chain[count - 1];
+    for (std::size_t k = count - 1; k > 0; --k) {
+        Vec2 a = chain[k - 1];
+        meet(a, b, rests[k - 1], firstHeld && k == 1, lastHeld && k + 1 == count);
+        chain[k] = b;
+        b = a;
+    }
+    chain[0] = b;
+}
+
 }  // namespace
 
 void Rope2D::Start() {
@@ -42,10 +86,19 @@ void Rope2D::Update() {
     } else {
         owed_ -= steps * stepTime;
     }
+    if (asleep_) {
+        if (!changedInSleep()) return;
+        asleep_ = false;
+    }
 
     gather();
     if (live_.size() < 2) return;
     if (!isEnd(live_.front()) && !isEnd(live_.back())) return;
+    chain_.resize(live_.size());
+    rests_.resize(live_.size() - 1);
+    // A missing point's segment still counts, so a gap does not shorten the cord.
+    for (std::size_t k = 1; k < live_.size(); ++k)
+        rests_[k - 1] = segmentLength * static_cast<float>(live_[k] - live_[k - 1]);
     const Vec2 firstTo = nodes_.front().position, lastTo = nodes_.back().position;
     // Moves made by others since the last frame are spread over this frame's steps, so a fast end
     // does not yank the chain and a moved parent takes the whole chain along evenly.
@@ -54,9 +107,11 @@ void Rope2D::Update() {
         const float t = static_cast<float>(k) * share;
         step(lerp(firstFrom_, firstTo, t), lerp(lastFrom_, lastTo, t), share);
     }
+    if (firstTo != firstFrom_ || lastTo != lastFrom_) quiet_ = 0;
     firstFrom_ = firstTo;
     lastFrom_ = lastTo;
     writeBack();
+    if (quiet_ >= quietSteps) fallAsleep();
 }
 
 void Rope2D::validate(FieldContext& ctx) const {
@@ -85,6 +140,8 @@ void Rope2D::validate(FieldContext& ctx) const {
 
 void Rope2D::restart() {
     nodes_.assign(points.size(), Node{});
+    quiet_ = 0;
+    asleep_ = false;
     for (std::size_t i = 0; i < points.size(); ++i)
         if (Transform* t = points[i].get()) {
             nodes_[i].position = nodes_[i].previous = t->position().xy();
@@ -137,34 +194,26 @@ void Rope2D::step(Vec2 firstEnd, Vec2 lastEnd, float share) {
         n.previous = n.position;
         n.position = n.position + velocity + fall;
     }
+    // The passes run on a copy of the live points side by side: each link waits on the one
+    // before, so nothing else may stand between them.
+    const std::size_t count = live_.size();
+    for (std::size_t k = 0; k < count; ++k) chain_[k] = nodes_[live_[k]].position;
+    const bool firstHeld = isEnd(live_.front()), lastHeld = isEnd(live_.back());
     // Sweeping the chain in both directions in turn keeps either end from pulling harder.
     for (int pass = 0; pass < iterations; ++pass) {
         if (pass % 2 == 0)
-            for (std::size_t k = 1; k < live_.size(); ++k) constrain(live_[k - 1], live_[k]);
+            sweepForward(chain_.data(), rests_.data(), count, firstHeld, lastHeld);
         else
-            for (std::size_t k = live_.size() - 1; k > 0; --k) constrain(live_[k - 1], live_[k]);
+            sweepBackward(chain_.data(), rests_.data(), count, firstHeld, lastHeld);
     }
-}
-
-void Rope2D::constrain(std::size_t a, std::size_t b) {
-    const bool aPinned = isEnd(a), bPinned = isEnd(b);
-    if (aPinned && bPinned) return;
-    Vec2& pa = nodes_[a].position;
-    Vec2& pb = nodes_[b].position;
-    const Vec2 d = pb - pa;
-    const float length = lengthOf(d);
-    if (length < coincident) return;
-    // A missing point's segment still counts, so a gap does not shorten the cord.
-    const float rest = segmentLength * static_cast<float>(b - a);
-    const Vec2 push = d * ((length - rest) / length);
-    if (aPinned) {
-        pb = pb - push;
-    } else if (bPinned) {
-        pa = pa + push;
-    } else {
-        pa = pa + push * 0.5f;
-        pb = pb - push * 0.5f;
+    for (std::size_t k = 0; k < count; ++k) nodes_[live_[k]].position = chain_[k];
+    float most = 0;
+    for (std::size_t i : live_) {
+        if (isEnd(i)) continue;
+        const Vec2 d = nodes_[i].position - nodes_[i].previous;
+        most = std::max(most, d.x * d.x + d.y * d.y);
     }
+    quiet_ = most < restMotion * restMotion ? quiet_ + 1 : 0;
 }
 
 void Rope2D::writeBack() {
@@ -173,6 +222,30 @@ void Rope2D::writeBack() {
         const Node& n = nodes_[i];
         points[i]->setPosition({n.position.x, n.position.y, n.z});
     }
+}
+
+// Still from here on; any change at all, down to the last bit of a position, wakes the chain.
+void Rope2D::fallAsleep() {
+    asleep_ = true;
+    asleepWith_ = settings();
+    for (std::size_t i : live_) {
+        Node& n = nodes_[i];
+        n.previous = n.position;
+        n.asleepAt = points[i]->position().xy();
+    }
+}
+
+bool Rope2D::changedInSleep() const {
+    if (settings() != asleepWith_) return true;
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const Transform* t = points[i].get();
+        if (!t) continue;
+        if (k == live_.size() || live_[k] != i || t->position().xy() != nodes_[i].asleepAt)
+            return true;
+        ++k;
+    }
+    return k != live_.size();
 }
 
 }  // namespace platform

@@ -26,12 +26,23 @@ class FieldContext;
 //   of the missing segments. A gone end leaves that end of the chain hanging free; with both
 //   ends gone the chain stays where it is.
 // - Giving `points` another length at run time restarts the chain at rest where they are.
+// - A chain that has come to rest sleeps, as physics engines sleep bodies: no steps until
+//   anything it depends on changes at all (an end or a point moved by others, a point gone, a
+//   field changed), and then it steps on from rest in that same frame.
 class Rope2D : public Component {
   public:
     static constexpr double stepTime = 1.0 / 120.0;
     // Enough steps for the longest frame the clock lets through at time scale 1; time beyond it
     // (a larger time scale in a slow frame) is dropped rather than owed to later frames.
     static constexpr int maxStepsPerFrame = static_cast<int>(Clock::maxFrameTime / stepTime + 0.5);
+    // At rest: every point moved less than this (world units) in each of the last `quietSteps`
+    // steps while the ends held still. A pixel of the spa's full-HD picture is 0.009 units; the
+    // spa's hose, settling into its sag, slows by under 1% a step at the end, so what it would
+    // still creep from here is about 130 steps' worth: 0.0013 units, a seventh of a pixel.
+    // Half a second, so the turn of a visible swing, where the chain stops for a step or two,
+    // is no rest.
+    static constexpr float restMotion = 1e-5f;
+    static constexpr int quietSteps = 60;
 
     // First to last, usually the children of the rope object.
     std::vector<Ref<Transform>> points;
@@ -49,6 +60,9 @@ class Rope2D : public Component {
     void Update();
     void validate(FieldContext& ctx) const;
 
+    // Asleep: at rest, stepping nothing until something changes.
+    [[nodiscard]] bool asleep() const noexcept { return asleep_; }
+
     template <class S>
     static void describe(S& s) {
         s.field("points", &Rope2D::points);
@@ -63,7 +77,16 @@ class Rope2D : public Component {
         Vec2 position;  // where the rope last left it (or found it)
         Vec2 previous;  // one step earlier: its velocity
         Vec2 moved;     // this frame: how far others moved it since the rope left it
+        Vec2 asleepAt;  // while asleep: where its object was when the rope fell asleep
         float z = 0;    // the point's own, kept
+    };
+    // The fields a sleeping chain was at rest under.
+    struct Settings {
+        float segmentLength;
+        Vec2 gravity;
+        float damping;
+        int iterations;
+        bool operator==(const Settings&) const = default;
     };
 
     // The first and last points are placed by others (while their objects exist).
@@ -74,13 +97,22 @@ class Rope2D : public Component {
     void measureSegmentLength();
     void gather();
     void step(Vec2 firstEnd, Vec2 lastEnd, float share);
-    void constrain(std::size_t a, std::size_t b);
     void writeBack();
+    [[nodiscard]] Settings settings() const noexcept {
+        return {segmentLength, gravity, damping, iterations};
+    }
+    void fallAsleep();
+    [[nodiscard]] bool changedInSleep() const;
 
     std::vector<Node> nodes_;        // one per entry of `points`
     std::vector<std::size_t> live_;  // this frame: indices of the points whose object exists
+    std::vector<Vec2> chain_;        // this step: the live points' positions, in order
+    std::vector<float> rests_;       // this frame: the length of each link of `chain_`
     Vec2 firstFrom_{}, lastFrom_{};  // the ends as the previous frame left them
     double owed_ = 0;                // game time not yet stepped
+    int quiet_ = 0;                  // steps in a row at rest
+    bool asleep_ = false;
+    Settings asleepWith_{};
 };
 
 }  // namespace platform

@@ -54,6 +54,11 @@ class Rope2DTest : public EngineTest {
     static void place(const Rope2D& rope, std::size_t i, Vec2 p) {
         rope.points[i]->setPosition({p.x, p.y, rope.points[i]->position().z});
     }
+    // Frames until the chain falls asleep, at most 20 s of them; false if it never does.
+    bool settle(const Rope2D& rope) {
+        for (int n = 0; n < 20 * 60 && !rope.asleep(); ++n) frames(1);
+        return rope.asleep();
+    }
     // Largest move of any point over `n` more frames.
     float movementOver(const Rope2D& rope, int n) {
         const auto before = positions(rope);
@@ -228,6 +233,90 @@ TEST_F(Rope2DTest, ACopyOfATemplateMovesItsOwnPoints) {
     seconds(4);
     EXPECT_LT(middle(copied).y, -0.5f);
     EXPECT_EQ(middle(rope), (Vec2{1, 0})) << "the template runs nothing";
+}
+
+TEST_F(Rope2DTest, AChainAtRestSleepsWhereItHangsAndAnyChangeWakesItInThatFrame) {
+    struct Case {
+        const char* change;
+        void (*apply)(Rope2D&, World&);
+        bool carriesTheNeighbour;  // point 7 moves in the same frame
+        bool atFrameEnd = false;   // the change itself waits for the end of the next frame
+    };
+    const Case cases[] = {
+        {"the last end slides a thousandth of a unit",
+         [](Rope2D& r, World&) {
+             place(r, 8, at(r, 8) + Vec2{1e-3f, 0});
+         },
+         true},
+        {"the first end moves by the least a float can",
+         [](Rope2D& r, World&) {
+             place(r, 0, {std::nextafter(at(r, 0).x, 0.0f), at(r, 0).y});
+         },
+         false},
+        {"others move a middle point",
+         [](Rope2D& r, World&) {
+             place(r, 4, at(r, 4) + Vec2{0.1f, 0});
+         },
+         false},
+        {"the rope's object moves",
+         [](Rope2D& r, World&) {
+             r.transform().setPosition(r.transform().position() + Vec3(0, 1, 0));
+         },
+         true},
+        {"a middle point's object is destroyed",
+         [](Rope2D& r, World& w) { w.destroy(r.points[6]->gameObject()); }, true, true},
+        {"gravity turns",
+         [](Rope2D& r, World&) {
+             r.gravity = {3, -9.81f};
+         },
+         true},
+        {"the segments lengthen", [](Rope2D& r, World&) { r.segmentLength = 0.8f; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        world().clear();
+        // 6 units of hose between ends 4 apart.
+        Rope2D& rope = hose({-2, 0}, {2, 0}, 9, 0.75f);
+        ASSERT_TRUE(settle(rope));
+        EXPECT_NEAR(middle(rope).y, -2.0f, 0.1f) << "asleep where it hangs";
+        expectSpacing(rope, 0.005f);
+        const auto resting = positions(rope);
+        frames(120);
+        EXPECT_TRUE(rope.asleep());
+        EXPECT_EQ(positions(rope), resting) << "nothing moves while it sleeps";
+
+        c.apply(rope, world());
+        if (c.atFrameEnd) {
+            frames(1);
+            EXPECT_TRUE(rope.asleep()) << "asleep until the change is made";
+        }
+        frames(1);
+        EXPECT_FALSE(rope.asleep()) << "woken in the frame of the change";
+        if (c.carriesTheNeighbour) {
+            EXPECT_NE(at(rope, 7), resting[7]);
+        }
+        ASSERT_TRUE(settle(rope)) << "comes to rest again";
+    }
+}
+
+TEST_F(Rope2DTest, AChainStretchedBeyondItsLengthSleepsStraightAndWakesWhenItsEndsMeet) {
+    // 2 units of cord between ends 3 apart: no link can be as short as it should be.
+    Rope2D& rope = hose({0, 0}, {3, 0}, 5, 0.5f);
+    ASSERT_TRUE(settle(rope));
+    for (std::size_t i = 1; i < 5; ++i) {
+        EXPECT_GT(at(rope, i).x, at(rope, i - 1).x) << "in order at " << i;
+        EXPECT_NEAR(at(rope, i).y, 0, 1e-3f) << "straight at " << i;
+    }
+    const auto resting = positions(rope);
+    seconds(5);
+    EXPECT_EQ(positions(rope), resting);
+
+    place(rope, 4, {1.5f, 0});
+    frames(1);
+    EXPECT_FALSE(rope.asleep());
+    ASSERT_TRUE(settle(rope));
+    EXPECT_LT(middle(rope).y, -0.2f) << "hangs slack";
+    expectSpacing(rope, 0.005f);
 }
 
 class Rope2DSceneTest : public Rope2DTest {
