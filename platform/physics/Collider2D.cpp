@@ -21,11 +21,11 @@ Vec2 rotate(Vec2 v, float angle) {
 }  // namespace
 
 ColliderShape Collider2D::placeShape(ColliderShape::Kind kind, Vec2& scale) const {
-    const Transform& t = transform();
-    const Vec3 position = t.position();
-    const Vec3 lossy = t.lossyScale();
+    const Transform::Placement placed = transform().placement();
+    const Vec3 position = placed.position;
+    const Vec3 lossy = placed.scale;
     // The angle of the object's x axis in the plane.
-    const Vec3 xAxis = t.rotation().rotate({1, 0, 0});
+    const Vec3 xAxis = placed.rotation.rotate({1, 0, 0});
     ColliderShape shape;
     shape.kind = kind;
     shape.angle = std::atan2(xAxis.y, xAxis.x);

@@ -35,6 +35,15 @@ class Transform : public Component {
     [[nodiscard]] Vec3 lossyScale() const;
     void setLossyScale(Vec3 world);
 
+    // World position, rotation and lossy scale in one walk up the chain, exactly as the three
+    // calls give them (colliders need all three every step).
+    struct Placement {
+        Vec3 position;
+        Quat rotation;
+        Vec3 scale;
+    };
+    [[nodiscard]] Placement placement() const;
+
     [[nodiscard]] Vec3 transformPoint(Vec3 local) const;
     [[nodiscard]] Vec3 inverseTransformPoint(Vec3 world) const;
 
@@ -55,12 +64,6 @@ class Transform : public Component {
   private:
     friend class GameObject;
 
-    struct Placement {
-        Vec3 position;
-        Quat rotation;
-        Vec3 scale;
-    };
-    [[nodiscard]] Placement placement() const;
     void setPositionUnder(Vec3 world);
 
     Transform* parent_ = nullptr;  // kept by GameObject::setParentLink

@@ -32,6 +32,28 @@ TEST_F(Hierarchy, WorldValuesComposeThroughParentRotationAndScale) {
     expectNear(face.transform().position(), {0, 0, 0});
 }
 
+TEST_F(Hierarchy, APlacementInOneWalkIsExactlyTheWorldPositionRotationAndScale) {
+    girl.transform().setLocalPosition({2, 1, 0.5f});
+    girl.transform().setLocalEulerAngles({10, 20, 37});
+    girl.transform().setLocalScale({1.5f, -0.7f, 1});
+    face.transform().setLocalPosition({0.3f, -1.1f, 0});
+    face.transform().setLocalEulerAngles({0, 0, -61});
+    face.transform().setLocalScale({0.9f, 1.3f, 1});
+    GameObject& nose = world().createObject("Nose", &face);
+    nose.transform().setLocalPosition({-0.2f, 0.45f, 0.1f});
+    nose.transform().setLocalEulerAngles({0, 0, 12.5f});
+    for (const GameObject* o : {&girl, &face, &nose}) {
+        SCOPED_TRACE(o->name());
+        const Transform& t = o->transform();
+        const Transform::Placement p = t.placement();
+        EXPECT_EQ(p.position, t.position());
+        EXPECT_EQ(p.scale, t.lossyScale());
+        const Quat q = t.rotation();
+        EXPECT_TRUE(p.rotation.x == q.x && p.rotation.y == q.y && p.rotation.z == q.z &&
+                    p.rotation.w == q.w);
+    }
+}
+
 TEST_F(Hierarchy, SetParentKeepsWorldPlacementOrLocalValuesAsAsked) {
     GameObject& tray = world().createObject("Tray");
     tray.transform().setLocalPosition({5, 0, 0});
