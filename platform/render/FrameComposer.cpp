@@ -3,6 +3,7 @@
 #include <SDL_events.h>
 #include <SDL_surface.h>
 
+#include "platform/render/PixelBlend.hpp"
 #include "platform/render/TurnedPicture.hpp"
 
 #include <algorithm>
@@ -252,35 +253,6 @@ bool fillsOutput(const DrawCommand& c, int width, int height) {
            c.dst.y + c.dst.h >= float(height);
 }
 
-// Eight pixels' channels (ARGB8888), and the same widened.
-using Channels = std::uint8_t __attribute__((vector_size(32)));
-using WideChannels = std::uint16_t __attribute__((vector_size(64)));
-
-// `count` pixels (ARGB8888) veiled by a fill of `veil` in place, as SDL blends a fill: each
-// channel c becomes c * (255 - a) / 255 (cut down) plus the fill's own share (each colour times
-// a / 255, cut down, and a itself).
-void veilPixels(std::uint8_t* pixels, std::size_t count, SDL_Color veil) {
-    const auto share = [&veil](Uint8 c) { return std::uint32_t(c * veil.a / 255); };
-    const std::uint32_t own =
-        std::uint32_t(veil.a) << 24 | share(veil.r) << 16 | share(veil.g) << 8 | share(veil.b);
-    constexpr std::size_t step = sizeof(Channels) / 4;
-    Channels add;
-    for (std::size_t i = 0; i < step; ++i)
-        std::memcpy(reinterpret_cast<char*>(&add) + i * 4, &own, 4);
-    const auto keep = std::uint16_t(255 - veil.a);
-    // The last few pixels go through a full step of their own.
-    for (std::size_t i = 0; i < count; i += step) {
-        const std::size_t n = std::min(step, count - i) * 4;
-        Channels p{};
-        std::memcpy(&p, pixels + i * 4, n);
-        WideChannels t = __builtin_convertvector(p, WideChannels) * keep;
-        // t / 255 for every t up to 255 * 255.
-        t = (t + 1 + (t >> 8)) >> 8;
-        const Channels veiled = __builtin_convertvector(t, Channels) + add;
-        std::memcpy(pixels + i * 4, &veiled, n);
-    }
-}
-
 // Whether `v` is two opaque triangles of one colour that make an upright rectangle with its
 // corners at whole pixels, and which.
 bool flatRectangle(std::span<const SDL_Vertex> v, SDL_FRect& rect) {
@@ -339,6 +311,29 @@ void noteOpaque(SDL_Texture* texture, const SDL_Surface* pixels) {
         surface->format->Amask != 0 && surface->w * surface->h >= minShaped &&
         surface->w * surface->h <= maxShaped)
         setShape(texture, shapeOfPixels(surface));
+}
+
+SDL_Texture* readableTexture(SDL_Renderer* sdl, SDL_Surface* pixels) {
+    SDL_RendererInfo info;
+    Uint8 r = 0, g = 0, b = 0, a = 0;
+    if (!pixels || SDL_MUSTLOCK(pixels) || SDL_HasColorKey(pixels) ||
+        SDL_GetSurfaceColorMod(pixels, &r, &g, &b) != 0 || (r & g & b) != 255 ||
+        SDL_GetSurfaceAlphaMod(pixels, &a) != 0 || a != 255 || pixels->format->Amask == 0 ||
+        SDL_GetRendererInfo(sdl, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) == 0)
+        return SDL_CreateTextureFromSurface(sdl, pixels);
+    // The pixels go straight into the texture, in the renderer's format.
+    SDL_Texture* t = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                       pixels->w, pixels->h);
+    void* to = nullptr;
+    int pitch = 0;
+    if (t && (SDL_LockTexture(t, nullptr, &to, &pitch) != 0 ||
+              SDL_ConvertPixels(pixels->w, pixels->h, pixels->format->format, pixels->pixels,
+                                pixels->pitch, SDL_PIXELFORMAT_ARGB8888, to, pitch) != 0)) {
+        SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    if (t) SDL_UnlockTexture(t);
+    return t;
 }
 
 namespace {
@@ -682,8 +677,47 @@ bool DrawList::drawPieces(SDL_Renderer* sdl, const DrawCommand& c, const SDL_Rec
     return true;
 }
 
+bool DrawList::drawOwn(SDL_Renderer* sdl, const DrawCommand& c, const SDL_Rect& clip,
+                       bool unblended) const {
+    SDL_BlendMode blend{};
+    Uint32 format = 0;
+    int access = 0, tw = 0, th = 0;
+    if (!canvas_ || c.kind != DrawCommand::Kind::Copy || loose(c) ||
+        SDL_GetTextureBlendMode(c.texture, &blend) != 0 || blend != SDL_BLENDMODE_BLEND ||
+        SDL_QueryTexture(c.texture, &format, &access, &tw, &th) != 0 ||
+        format != SDL_PIXELFORMAT_ARGB8888 || access != SDL_TEXTUREACCESS_STREAMING ||
+        !inside(c.src, {0, 0, tw, th}) || SDL_GetRenderTarget(sdl) != nullptr)
+        return false;
+    const bool tinted = !sameColor(c.color, {255, 255, 255, 255});
+    const int dx = int(c.dst.x) - c.src.x, dy = int(c.dst.y) - c.src.y;
+    const SDL_Rect to = meet(meet({int(c.dst.x), int(c.dst.y), c.src.w, c.src.h}, clip),
+                             {0, 0, canvas_->w, canvas_->h});
+    if (empty(to)) return true;
+    void* pixels = nullptr;
+    int pitch = 0;
+    // What SDL was asked to draw before lands first; a streaming texture on the software
+    // renderer is its own pixels, handed out as they are.
+    if (SDL_RenderFlush(sdl) != 0 || SDL_LockTexture(c.texture, nullptr, &pixels, &pitch) != 0)
+        return false;
+    for (int y = to.y; y < to.y + to.h; ++y) {
+        const auto* from = static_cast<const std::uint8_t*>(pixels) +
+                           std::ptrdiff_t(y - dy) * pitch + std::ptrdiff_t(to.x - dx) * 4;
+        auto* onto = static_cast<std::uint8_t*>(canvas_->pixels) +
+                     std::ptrdiff_t(y) * canvas_->pitch + std::ptrdiff_t(to.x) * 4;
+        if (unblended)
+            std::memcpy(onto, from, std::size_t(to.w) * 4);
+        else if (tinted)
+            tintPixels(from, onto, std::size_t(to.w), c.color);
+        else
+            blendPixels(from, onto, std::size_t(to.w));
+    }
+    SDL_UnlockTexture(c.texture);
+    return true;
+}
+
 void DrawList::run(SDL_Renderer* sdl, const DrawCommand& c, const SDL_Rect& clip, bool base) const {
     const bool unblended = base && plain(c, clip);
+    if (drawOwn(sdl, c, clip, unblended)) return;
     if (base && !unblended && drawPieces(sdl, c, clip)) return;
     switch (c.kind) {
         case DrawCommand::Kind::Fill:
@@ -747,7 +781,7 @@ void DrawList::draw(SDL_Renderer* sdl, const SDL_Rect& region) const {
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
 }
 
-FrameComposer::FrameComposer(SDL_Renderer* sdl) : sdl_(sdl) {
+FrameComposer::FrameComposer(SDL_Renderer* sdl, SDL_Surface* canvas) : sdl_(sdl) {
     SDL_RendererInfo info;
     software_ = SDL_GetRendererInfo(sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     // A software renderer without a window draws on a surface the game made, which nothing else
@@ -755,6 +789,14 @@ FrameComposer::FrameComposer(SDL_Renderer* sdl) : sdl_(sdl) {
     // A window's surface is SDL's, which may swap buffers at each present (SDL_GetWindowSurface),
     // and other renderers may drop the back buffer: they keep the target.
     ownPicture_ = software_ && SDL_RenderGetWindow(sdl) == nullptr;
+    // The composer's loops give SDL's own pixels where SDL blends through its x86-64 blitters.
+#if defined(__x86_64__) || defined(_M_X64)
+    if (ownPicture_ && canvas && canvas->format->format == SDL_PIXELFORMAT_ARGB8888 &&
+        !SDL_MUSTLOCK(canvas))
+        canvas_ = canvas;
+#else
+    (void)canvas;
+#endif
     SDL_AddEventWatch(watch, this);
 }
 
@@ -773,6 +815,8 @@ int FrameComposer::watch(void* self, SDL_Event* event) {
 
 DrawList& FrameComposer::begin(int width, int height) {
     lists_[current_].clear(width, height, software_);
+    lists_[current_].canvas_ =
+        canvas_ && canvas_->w == width && canvas_->h == height ? canvas_ : nullptr;
     return lists_[current_];
 }
 
@@ -935,6 +979,20 @@ SDL_Texture* FrameComposer::bake(SDL_Texture* texture, const SDL_Rect& src, int 
                     SDL_RenderSetClipRect(sdl_, nullptr) == 0 &&
                     SDL_RenderCopy(sdl_, texture, &src, nullptr) == 0;
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    // Drawn on the composer's own canvas, the copy is read back into a texture it can read.
+    SDL_Texture* kept = ok && canvas_
+                            ? SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888,
+                                                SDL_TEXTUREACCESS_STREAMING, width, height)
+                            : nullptr;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (kept && SDL_LockTexture(kept, nullptr, &pixels, &pitch) == 0) {
+        const bool read =
+            SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;
+        SDL_UnlockTexture(kept);
+        if (read) std::swap(t, kept);
+    }
+    if (kept) SDL_DestroyTexture(kept);
     SDL_SetRenderTarget(sdl_, nullptr);
     if (!ok) {
         SDL_DestroyTexture(t);
@@ -969,7 +1027,8 @@ SDL_Texture* FrameComposer::tinted(SDL_Texture* texture, const SDL_Rect& src, SD
 }
 
 void FrameComposer::useTinted(DrawList& list) {
-    if (!software_) return;
+    // The composer's own loop blends modulated copies on its canvas at the speed of plain ones.
+    if (!software_ || canvas_) return;
     for (DrawCommand& c : list.commands_) {
         if (c.kind != DrawCommand::Kind::Copy || loose(c) ||
             (c.color.r & c.color.g & c.color.b & c.color.a) == 255)
@@ -1057,7 +1116,9 @@ void FrameComposer::useTurned(DrawList& list) {
         } else if (const auto* pixels = pixelsOf(c.texture, src)) {
             const std::vector<std::uint32_t> picture =
                 turnPicture(*pixels, src.w, src.h, turn, box);
-            t = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+            // Readable on the composer's own canvas (see readableTexture).
+            t = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888,
+                                  canvas_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
                                   box.width, box.height);
             if (t && SDL_UpdateTexture(t, nullptr, picture.data(), box.width * 4) != 0) {
                 SDL_DestroyTexture(t);

@@ -19,6 +19,10 @@ namespace platform {
 // drawn unblended, and what lies under its opaque part is not drawn.
 void noteOpaque(SDL_Texture* texture, const SDL_Surface* pixels);
 
+// A texture of `pixels`; on the software renderer one whose pixels the composer can read (see
+// FrameComposer), else SDL's own. Null when SDL cannot make it.
+SDL_Texture* readableTexture(SDL_Renderer* sdl, SDL_Surface* pixels);
+
 // One draw of a frame as handed to SDL, kept so the next frame can tell what changed.
 struct DrawCommand {
     enum class Kind : std::uint8_t { Fill, Copy, CopyEx, Geometry };
@@ -90,6 +94,11 @@ class DrawList {
     // A plain copy of noted art with soft or clear parts inside: its opaque pieces copied, the
     // others blended, clear ones left out (the same pixels). False when it is not one.
     bool drawPieces(SDL_Renderer* sdl, const DrawCommand& c, const SDL_Rect& clip) const;
+    // A copy of art the composer can read at its own size, modulated or not, drawn onto the
+    // canvas by the composer's own loops (`unblended`: known opaque), the same pixels as SDL's.
+    // False when it is not one.
+    bool drawOwn(SDL_Renderer* sdl, const DrawCommand& c, const SDL_Rect& clip,
+                 bool unblended) const;
 
     std::vector<DrawCommand> commands_;
     std::vector<SDL_Vertex> vertices_;
@@ -97,6 +106,8 @@ class DrawList {
     SDL_Rect clip_{};
     int width_ = 0, height_ = 0;
     bool snap_ = false;
+    // The picture the list is drawn on when the composer may draw on it itself.
+    SDL_Surface* canvas_ = nullptr;
 };
 
 // Each frame redraws only where its draws differ from the last frame's. The picture is kept in
@@ -104,7 +115,11 @@ class DrawList {
 // headless canvas), on the picture itself.
 class FrameComposer {
   public:
-    explicit FrameComposer(SDL_Renderer* sdl);
+    // `canvas`: the surface a software renderer without a window draws on. With it, unscaled
+    // copies of art made by readableTexture are blended by the composer's own loops (SDL's
+    // software renderer blends one pixel at a time: soft art costs it about four times as much,
+    // modulated art ten times).
+    explicit FrameComposer(SDL_Renderer* sdl, SDL_Surface* canvas = nullptr);
     ~FrameComposer();
     FrameComposer(const FrameComposer&) = delete;
     FrameComposer& operator=(const FrameComposer&) = delete;
@@ -142,7 +157,8 @@ class FrameComposer {
     // SDL blends a copy it modulates (an item's half-clear backing) pixel by pixel through its
     // slowest path, about eight times a plain blend: a copy drawn with the same modulation two
     // frames running is drawn from the texture modulated once (within a step of SDL's rounding),
-    // while one whose modulation keeps changing (a fade) is left to SDL.
+    // while one whose modulation keeps changing (a fade) is left to SDL. Not on the canvas,
+    // where the composer's own loop draws modulated copies.
     void useTinted(DrawList& list);
     SDL_Texture* tinted(SDL_Texture* texture, const SDL_Rect& src, SDL_Color mod);
     // A blended texture `width` x `height` holding `src` of `texture` copied unblended under
@@ -187,8 +203,10 @@ class FrameComposer {
     SDL_Texture* target_ = nullptr;
     int width_ = 0, height_ = 0;
     bool software_ = false;
-    // Drawing on a surface of the game's own, which keeps its pixels between frames.
+    // Drawing on a surface of the game's own, which keeps its pixels between frames, and that
+    // surface when the composer may draw on it.
     bool ownPicture_ = false;
+    SDL_Surface* canvas_ = nullptr;
     // The picture under the last veil drawn, the draws it holds, a band of it veiled on its way
     // to the output (a few rows: no second full-screen picture), and the frame a veil was last
     // drawn in.

@@ -256,11 +256,11 @@ struct Renderer::MadeAhead {
     RasterCache::Made made;
 };
 
-Renderer::Renderer(SDL_Renderer* sdl, Vec2 screenSize, bool headless)
+Renderer::Renderer(SDL_Renderer* sdl, Vec2 screenSize, bool headless, SDL_Surface* canvas)
     : sdl_(sdl), screen_(screenSize), headless_(headless) {
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
     mapLargeBuffers();
-    composer_ = std::make_unique<FrameComposer>(sdl_);
+    composer_ = std::make_unique<FrameComposer>(sdl_, canvas);
     // Fonts are opened here, so the font library must stay up until they are closed.
     ttfStarted_ = TTF_Init() == 0;
 }
@@ -795,7 +795,7 @@ Renderer::CachedTexture* Renderer::keepTexture(const std::string& key,
 }
 
 SDL_Texture* Renderer::newTexture(SDL_Surface* surface, bool smooth) {
-    SDL_Texture* t = SDL_CreateTextureFromSurface(sdl_, surface);
+    SDL_Texture* t = readableTexture(sdl_, surface);
     if (!t) return nullptr;
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     if (smooth) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);

@@ -50,7 +50,8 @@ enum class ImageFormat { Raw, Jpeg, Png, Ppm };
 // renderer; headless it draws only when a picture is asked for.
 class Renderer {
   public:
-    Renderer(SDL_Renderer* sdl, Vec2 screenSize, bool headless);
+    // `canvas`: the surface a headless software renderer draws on (see FrameComposer).
+    Renderer(SDL_Renderer* sdl, Vec2 screenSize, bool headless, SDL_Surface* canvas = nullptr);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;

@@ -98,7 +98,7 @@ std::unique_ptr<SdlBackend> SdlBackend::create(Engine& engine, BackendOptions op
 
     backend->assets_ = &engine.install(std::make_unique<Assets>(options.assetDir));
     Renderer& renderer = engine.install(std::make_unique<Renderer>(
-        sdl, Vec2{float(options.width), float(options.height)}, options.headless));
+        sdl, Vec2{float(options.width), float(options.height)}, options.headless, canvas));
     SDL_Window* window = backend->window_;
     renderer.setOutputRelease([sdl, window, canvas] {
         SDL_DestroyRenderer(sdl);

@@ -42,6 +42,11 @@ class ComposerOutput {
     ComposerOutput& operator=(const ComposerOutput&) = delete;
 
     [[nodiscard]] SDL_Renderer* sdl() const { return sdl_; }
+    // The surface drawn on (null on the window).
+    [[nodiscard]] SDL_Surface* canvas() const { return canvas_; }
+
+    // Textures are made as the game makes its art: on the surface the composer given the canvas
+    // draws their plain copies itself.
 
     // A smooth picture with a clear margin, drawn smoothly and blended, as the game's art is.
     SDL_Texture* picture(int w, int h) {
@@ -54,9 +59,11 @@ class ComposerOutput {
                            : 0xff000000u | std::uint32_t(x * 255 / w) << 16 |
                                  std::uint32_t(y * 255 / h) << 8 | 0x60u;
             }
-        SDL_Texture* t =
-            SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
-        SDL_UpdateTexture(t, nullptr, pixels.data(), w * 4);
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4,
+                                                            SDL_PIXELFORMAT_ARGB8888);
+        SDL_Texture* t = s ? readableTexture(sdl_, s) : nullptr;
+        SDL_FreeSurface(s);
+        if (!t) return nullptr;
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
         textures_.push_back(t);
@@ -65,7 +72,7 @@ class ComposerOutput {
 
     // A blended, smoothly scaled texture of `s` (freed), noted opaque when `noted`.
     SDL_Texture* fromSurface(SDL_Surface* s, bool noted) {
-        SDL_Texture* t = SDL_CreateTextureFromSurface(sdl_, s);
+        SDL_Texture* t = readableTexture(sdl_, s);
         if (t) {
             SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
             SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
@@ -154,7 +161,7 @@ TEST_P(FrameComposerOutputs, FramesDrawnInPartsMatchWholeRedrawsOnTheSurfaceAndT
     ASSERT_NE(out.sdl(), nullptr) << SDL_GetError();
     SDL_Texture* a = out.picture(60, 40);
     SDL_Texture* b = out.picture(120, 40);
-    FrameComposer composer(out.sdl());
+    FrameComposer composer(out.sdl(), out.canvas());
     int inParts = 0;
     for (int frame = 0; frame < 60; ++frame) {
         composerScene(composer.begin(composerW, composerH), frame, a, b);
@@ -251,40 +258,44 @@ TEST(FrameComposerOpaqueArt, NotedOpaqueArtDrawsAsSdlBlendsIt) {
         {"soft column on the screen", {-30, -8, 340, 200}, {-1, -1}},
         {"clear pixel", {-12, -8, 340, 200}, {150, 90}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ComposerOutput ours(false), theirs(false);
-        ASSERT_NE(ours.sdl(), nullptr) << SDL_GetError();
-        ASSERT_NE(theirs.sdl(), nullptr) << SDL_GetError();
-        const int bw = int(c.backdrop.w), bh = int(c.backdrop.h);
-        SDL_Texture* mineBack = ours.backdrop(bw, bh, c.hole, true);
-        SDL_Texture* mineWall = ours.backdrop(80, 60, {-1, -1}, true);
-        SDL_Texture* mineItem = ours.picture(60, 40);
-        SDL_Texture* sdlsBack = theirs.backdrop(bw, bh, c.hole, false);
-        SDL_Texture* sdlsWall = theirs.backdrop(80, 60, {-1, -1}, false);
-        SDL_Texture* sdlsItem = theirs.picture(60, 40);
-        ASSERT_TRUE(mineBack && mineWall && sdlsBack && sdlsWall) << SDL_GetError();
-        auto scene = [](DrawList& list, int frame, SDL_Texture* back, SDL_Texture* wall,
-                        SDL_Texture* item, const SDL_FRect& at) {
-            list.fill({0, 0, float(composerW), float(composerH)}, {30, 60, 90, 255},
-                      SDL_BLENDMODE_NONE);
-            list.copy(back, {0, 0, int(at.w), int(at.h)}, at, {255, 255, 255, 255});
-            list.copy(item, {0, 0, 60, 40}, {20.0f + frame * 3, 100, 60, 40}, {255, 255, 255, 255});
-            list.copy(wall, {0, 0, 80, 60}, {60, 90, 80, 60}, {255, 255, 255, 255});
-            list.copy(item, {0, 0, 60, 40}, {200, 20.0f + frame * 2, 60, 40}, {255, 255, 255, 255});
-        };
-        FrameComposer composer(ours.sdl());
-        for (int frame = 0; frame < 30; ++frame) {
-            scene(composer.begin(composerW, composerH), frame, mineBack, mineWall, mineItem,
-                  c.backdrop);
-            composer.compose();
-            DrawList list;
-            list.clear(composerW, composerH, true);
-            scene(list, frame, sdlsBack, sdlsWall, sdlsItem, c.backdrop);
-            list.draw(theirs.sdl());
-            ASSERT_EQ(ours.read(), theirs.read()) << "frame " << frame;
+    for (const bool own : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) +
+                         (own ? ", drawn by the composer" : ", drawn by SDL"));
+            ComposerOutput ours(false), theirs(false);
+            ASSERT_NE(ours.sdl(), nullptr) << SDL_GetError();
+            ASSERT_NE(theirs.sdl(), nullptr) << SDL_GetError();
+            const int bw = int(c.backdrop.w), bh = int(c.backdrop.h);
+            SDL_Texture* mineBack = ours.backdrop(bw, bh, c.hole, true);
+            SDL_Texture* mineWall = ours.backdrop(80, 60, {-1, -1}, true);
+            SDL_Texture* mineItem = ours.picture(60, 40);
+            SDL_Texture* sdlsBack = theirs.backdrop(bw, bh, c.hole, false);
+            SDL_Texture* sdlsWall = theirs.backdrop(80, 60, {-1, -1}, false);
+            SDL_Texture* sdlsItem = theirs.picture(60, 40);
+            ASSERT_TRUE(mineBack && mineWall && sdlsBack && sdlsWall) << SDL_GetError();
+            auto scene = [](DrawList& list, int frame, SDL_Texture* back, SDL_Texture* wall,
+                            SDL_Texture* item, const SDL_FRect& at) {
+                list.fill({0, 0, float(composerW), float(composerH)}, {30, 60, 90, 255},
+                          SDL_BLENDMODE_NONE);
+                list.copy(back, {0, 0, int(at.w), int(at.h)}, at, {255, 255, 255, 255});
+                list.copy(item, {0, 0, 60, 40}, {20.0f + frame * 3, 100, 60, 40},
+                          {255, 255, 255, 255});
+                list.copy(wall, {0, 0, 80, 60}, {60, 90, 80, 60}, {255, 255, 255, 255});
+                list.copy(item, {0, 0, 60, 40}, {200, 20.0f + frame * 2, 60, 40},
+                          {255, 255, 255, 255});
+            };
+            FrameComposer composer(ours.sdl(), own ? ours.canvas() : nullptr);
+            for (int frame = 0; frame < 30; ++frame) {
+                scene(composer.begin(composerW, composerH), frame, mineBack, mineWall, mineItem,
+                      c.backdrop);
+                composer.compose();
+                DrawList list;
+                list.clear(composerW, composerH, true);
+                scene(list, frame, sdlsBack, sdlsWall, sdlsItem, c.backdrop);
+                list.draw(theirs.sdl());
+                ASSERT_EQ(ours.read(), theirs.read()) << "frame " << frame;
+            }
         }
-    }
 }
 
 // Every value of each channel across its columns (red rising, green falling, blue in steps),
@@ -335,7 +346,7 @@ TEST_P(FrameComposerOutputs, VeiledFramesMatchSdlsBlendedFill) {
             list.copy(item, {0, 0, 60, 40}, {250, 120.0f - float(frame), 60, 40},
                       {255, 255, 255, 255});
         };
-        FrameComposer composer(ours.sdl());
+        FrameComposer composer(ours.sdl(), ours.canvas());
         for (int frame = 0; frame < 40; ++frame) {
             scene(composer.begin(composerW, composerH), frame, mineValues, mineItem);
             composer.compose();
@@ -405,45 +416,48 @@ TEST(FrameComposerFlatTriangles, FlatRectanglesOfTrianglesDrawAsSdlDrawsThem) {
 // four-pixel steps (where the copy leaves a column to the blend), one still, the same art
 // fading elsewhere, with a picture moving under and over them.
 TEST(FrameComposerOpaqueArt, ArtDrawnInPiecesDrawsAsSdlBlendsIt) {
-    ComposerOutput ours(false), theirs(false);
-    ASSERT_NE(ours.sdl(), nullptr) << SDL_GetError();
-    ASSERT_NE(theirs.sdl(), nullptr) << SDL_GetError();
-    SDL_Texture* minePanel = ours.panel(120, 140, true);
-    SDL_Texture* mineWide = ours.panel(160, 60, true, false);
-    SDL_Texture* mineItem = ours.picture(60, 40);
-    SDL_Texture* sdlsPanel = theirs.panel(120, 140, false);
-    SDL_Texture* sdlsWide = theirs.panel(160, 60, false, false);
-    SDL_Texture* sdlsItem = theirs.picture(60, 40);
-    ASSERT_TRUE(minePanel && mineWide && sdlsPanel && sdlsWide) << SDL_GetError();
-    auto scene = [](DrawList& list, int frame, SDL_Texture* panel, SDL_Texture* wide,
-                    SDL_Texture* item) {
-        list.fill({0, 0, float(composerW), float(composerH)}, {30, 60, 90, 255},
-                  SDL_BLENDMODE_NONE);
-        list.copy(item, {0, 0, 60, 40}, {100, 10.0f + float(frame * 3), 60, 40},
-                  {255, 255, 255, 255});
-        // The same art fading elsewhere leaves its texture modulated.
-        list.copy(panel, {0, 0, 120, 140}, {230, 40, 120, 140},
-                  {255, 255, 255, Uint8(60 + frame * 4)});
-        const SDL_Rect clip{20, 15, 250, 150};
-        list.setClip(&clip);
-        list.copy(panel, {0, 0, 120, 140}, {float(frame * 5 - 40), 20, 120, 140},
-                  {255, 255, 255, 255});
-        list.setClip(nullptr);
-        list.copy(wide, {0, 0, 160, 60}, {float(140 + frame / 3 * 4), 100, 160, 60},
-                  {255, 255, 255, 255});
-        list.copy(panel, {0, 0, 120, 140}, {190, 5, 120, 140}, {255, 255, 255, 255});
-        list.copy(item, {0, 0, 60, 40}, {20.0f + float(frame * 4), 120, 60, 40},
-                  {255, 255, 255, 255});
-    };
-    FrameComposer composer(ours.sdl());
-    for (int frame = 0; frame < 40; ++frame) {
-        scene(composer.begin(composerW, composerH), frame, minePanel, mineWide, mineItem);
-        composer.compose();
-        DrawList list;
-        list.clear(composerW, composerH, true);
-        scene(list, frame, sdlsPanel, sdlsWide, sdlsItem);
-        list.draw(theirs.sdl());
-        ASSERT_TRUE(ours.read() == theirs.read()) << "frame " << frame;
+    for (const bool own : {false, true}) {
+        SCOPED_TRACE(own ? "drawn by the composer" : "drawn by SDL");
+        ComposerOutput ours(false), theirs(false);
+        ASSERT_NE(ours.sdl(), nullptr) << SDL_GetError();
+        ASSERT_NE(theirs.sdl(), nullptr) << SDL_GetError();
+        SDL_Texture* minePanel = ours.panel(120, 140, true);
+        SDL_Texture* mineWide = ours.panel(160, 60, true, false);
+        SDL_Texture* mineItem = ours.picture(60, 40);
+        SDL_Texture* sdlsPanel = theirs.panel(120, 140, false);
+        SDL_Texture* sdlsWide = theirs.panel(160, 60, false, false);
+        SDL_Texture* sdlsItem = theirs.picture(60, 40);
+        ASSERT_TRUE(minePanel && mineWide && sdlsPanel && sdlsWide) << SDL_GetError();
+        auto scene = [](DrawList& list, int frame, SDL_Texture* panel, SDL_Texture* wide,
+                        SDL_Texture* item) {
+            list.fill({0, 0, float(composerW), float(composerH)}, {30, 60, 90, 255},
+                      SDL_BLENDMODE_NONE);
+            list.copy(item, {0, 0, 60, 40}, {100, 10.0f + float(frame * 3), 60, 40},
+                      {255, 255, 255, 255});
+            // The same art fading elsewhere leaves its texture modulated.
+            list.copy(panel, {0, 0, 120, 140}, {230, 40, 120, 140},
+                      {255, 255, 255, Uint8(60 + frame * 4)});
+            const SDL_Rect clip{20, 15, 250, 150};
+            list.setClip(&clip);
+            list.copy(panel, {0, 0, 120, 140}, {float(frame * 5 - 40), 20, 120, 140},
+                      {255, 255, 255, 255});
+            list.setClip(nullptr);
+            list.copy(wide, {0, 0, 160, 60}, {float(140 + frame / 3 * 4), 100, 160, 60},
+                      {255, 255, 255, 255});
+            list.copy(panel, {0, 0, 120, 140}, {190, 5, 120, 140}, {255, 255, 255, 255});
+            list.copy(item, {0, 0, 60, 40}, {20.0f + float(frame * 4), 120, 60, 40},
+                      {255, 255, 255, 255});
+        };
+        FrameComposer composer(ours.sdl(), own ? ours.canvas() : nullptr);
+        for (int frame = 0; frame < 40; ++frame) {
+            scene(composer.begin(composerW, composerH), frame, minePanel, mineWide, mineItem);
+            composer.compose();
+            DrawList list;
+            list.clear(composerW, composerH, true);
+            scene(list, frame, sdlsPanel, sdlsWide, sdlsItem);
+            list.draw(theirs.sdl());
+            ASSERT_TRUE(ours.read() == theirs.read()) << "frame " << frame;
+        }
     }
 }
 

@@ -1,0 +1,153 @@
+#include "platform/render/PixelBlend.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+// Eight pixels' channels, and the same widened.
+using Channels = std::uint8_t __attribute__((vector_size(32)));
+using WideChannels = std::uint16_t __attribute__((vector_size(64)));
+// Eight pixels, and their channels two by two (red and blue, green and alpha) in 16-bit lanes.
+using Pixels = std::uint32_t __attribute__((vector_size(32)));
+using Lanes = std::uint16_t __attribute__((vector_size(32)));
+constexpr std::size_t step = sizeof(Pixels) / 4;
+
+// Whether every pixel of `v` is zero.
+[[gnu::always_inline]] inline bool none(const Pixels& v) {
+    std::uint64_t w[4];
+    std::memcpy(w, &v, sizeof w);
+    return (w[0] | w[1] | w[2] | w[3]) == 0;
+}
+
+}  // namespace
+
+void veilPixels(std::uint8_t* pixels, std::size_t count, SDL_Color veil) {
+    const auto share = [&veil](Uint8 c) { return std::uint32_t(c * veil.a / 255); };
+    const std::uint32_t own =
+        std::uint32_t(veil.a) << 24 | share(veil.r) << 16 | share(veil.g) << 8 | share(veil.b);
+    Channels add;
+    for (std::size_t i = 0; i < step; ++i)
+        std::memcpy(reinterpret_cast<char*>(&add) + i * 4, &own, 4);
+    const auto keep = std::uint16_t(255 - veil.a);
+    // The last few pixels go through a full step of their own.
+    for (std::size_t i = 0; i < count; i += step) {
+        const std::size_t n = std::min(step, count - i) * 4;
+        Channels p{};
+        std::memcpy(&p, pixels + i * 4, n);
+        WideChannels t = __builtin_convertvector(p, WideChannels) * keep;
+        // t / 255 for every t up to 255 * 255.
+        t = (t + 1 + (t >> 8)) >> 8;
+        const Channels veiled = __builtin_convertvector(t, Channels) + add;
+        std::memcpy(pixels + i * 4, &veiled, n);
+    }
+}
+
+// `out`: eight pixels of `s` over `d`; `a`: the alpha of each pixel of `s`.
+[[gnu::always_inline]] inline void blend(const Pixels& s, const Pixels& d, const Pixels& a,
+                                         Pixels& out) {
+    constexpr std::uint32_t low = 0x00ff00ffu;
+    // The source's colours count a / 256 and its alpha 255 / 256, what lies under (255 - a) /
+    // 256: channel by channel (x * y) / 256, each product in its 16-bit lane.
+    const Pixels pair = a | a << 16, keep = pair ^ low, own = a | 0x00ff0000u;
+    const Lanes redBlue = (reinterpret_cast<Lanes>(s & low) * reinterpret_cast<Lanes>(pair) >> 8) +
+                          (reinterpret_cast<Lanes>(d & low) * reinterpret_cast<Lanes>(keep) >> 8);
+    const Lanes greenAlpha =
+        (reinterpret_cast<Lanes>(s >> 8 & low) * reinterpret_cast<Lanes>(own) >> 8) +
+        (reinterpret_cast<Lanes>(d >> 8 & low) * reinterpret_cast<Lanes>(keep) >> 8);
+    const Pixels greenAlphaUp = reinterpret_cast<Pixels>(greenAlpha) << 8;
+    const Pixels mixed = reinterpret_cast<Pixels>(redBlue) | greenAlphaUp;
+    const Pixels clear = reinterpret_cast<Pixels>(a == 0);
+    const Pixels opaque = reinterpret_cast<Pixels>(a == 255);
+    out = (mixed & ~(clear | opaque)) | (d & clear) | (s & opaque);
+}
+
+// On x86-64 Linux the loop is also made for AVX2, which takes twice the pixels at a time.
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__)
+[[gnu::target_clones("avx2", "default")]]
+#endif
+void blendPixels(const std::uint8_t* src, std::uint8_t* dst, std::size_t count) {
+    std::size_t i = 0;
+    for (; i + step <= count; i += step) {
+        Pixels s;
+        std::memcpy(&s, src + i * 4, sizeof s);
+        const Pixels a = s >> 24;
+        // Runs of clear or opaque pixels, most of a soft picture, skip the arithmetic.
+        if (none(a)) continue;
+        if (none(a ^ 255)) {
+            std::memcpy(dst + i * 4, &s, sizeof s);
+            continue;
+        }
+        Pixels d;
+        std::memcpy(&d, dst + i * 4, sizeof d);
+        blend(s, d, a, d);
+        std::memcpy(dst + i * 4, &d, sizeof d);
+    }
+    // The last few pixels go through a step of their own, the rest of it clear.
+    if (i == count) return;
+    const std::size_t n = (count - i) * 4;
+    Pixels s{}, d{};
+    std::memcpy(&s, src + i * 4, n);
+    std::memcpy(&d, dst + i * 4, n);
+    blend(s, d, s >> 24, d);
+    std::memcpy(dst + i * 4, &d, n);
+}
+
+// `x` channel by channel / 255 (cut down), for every channel up to 255 * 255.
+[[gnu::always_inline]] inline void by255(Lanes& x) {
+    x = (x + 1 + (x >> 8)) >> 8;
+}
+
+// `d`: eight pixels of `s` modulated by `byRedBlue` and `byGreenAlpha` (the modulation's
+// channels two by two) over `d`.
+[[gnu::always_inline]] inline void tint(const Pixels& s, Pixels& d, const Pixels& byRedBlue,
+                                        const Pixels& byGreenAlpha) {
+    constexpr std::uint32_t low = 0x00ff00ffu;
+    Lanes redBlue = reinterpret_cast<Lanes>(s & low) * reinterpret_cast<Lanes>(byRedBlue);
+    Lanes greenAlpha =
+        reinterpret_cast<Lanes>(s >> 8 & low) * reinterpret_cast<Lanes>(byGreenAlpha);
+    by255(redBlue);
+    by255(greenAlpha);
+    // The modulated alpha weighs the colours, and what lies under takes the rest.
+    const Pixels a = reinterpret_cast<Pixels>(greenAlpha) >> 16;
+    const Pixels pair = a | a << 16, keep = pair ^ low, own = a | 0x00ff0000u;
+    redBlue *= reinterpret_cast<Lanes>(pair);
+    greenAlpha *= reinterpret_cast<Lanes>(own);
+    Lanes underRedBlue = reinterpret_cast<Lanes>(d & low) * reinterpret_cast<Lanes>(keep);
+    Lanes underGreenAlpha = reinterpret_cast<Lanes>(d >> 8 & low) * reinterpret_cast<Lanes>(keep);
+    by255(redBlue);
+    by255(greenAlpha);
+    by255(underRedBlue);
+    by255(underGreenAlpha);
+    const Pixels up = reinterpret_cast<Pixels>(greenAlpha + underGreenAlpha) << 8;
+    d = reinterpret_cast<Pixels>(redBlue + underRedBlue) | up;
+}
+
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__)
+[[gnu::target_clones("avx2", "default")]]
+#endif
+void tintPixels(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, SDL_Color mod) {
+    const Pixels byRedBlue = Pixels{} + (std::uint32_t(mod.r) << 16 | mod.b);
+    const Pixels byGreenAlpha = Pixels{} + (std::uint32_t(mod.a) << 16 | mod.g);
+    std::size_t i = 0;
+    for (; i + step <= count; i += step) {
+        Pixels s, d;
+        std::memcpy(&s, src + i * 4, sizeof s);
+        // Clear runs leave what lies under.
+        if (none(s >> 24)) continue;
+        std::memcpy(&d, dst + i * 4, sizeof d);
+        tint(s, d, byRedBlue, byGreenAlpha);
+        std::memcpy(dst + i * 4, &d, sizeof d);
+    }
+    if (i == count) return;
+    const std::size_t n = (count - i) * 4;
+    Pixels s{}, d{};
+    std::memcpy(&s, src + i * 4, n);
+    std::memcpy(&d, dst + i * 4, n);
+    tint(s, d, byRedBlue, byGreenAlpha);
+    std::memcpy(dst + i * 4, &d, n);
+}
+
+}  // namespace platform
