@@ -45,6 +45,29 @@ void veilPixels(std::uint8_t* pixels, std::size_t count, SDL_Color veil) {
     }
 }
 
+// `mix(s, d)` on each eight pixels of `src` (s) over `dst` (d), but runs of clear ones, which
+// leave what lies under; the last few go through a step of their own, the rest of it clear.
+template <class Mix>
+[[gnu::always_inline]] inline void eachStep(const std::uint8_t* src, std::uint8_t* dst,
+                                            std::size_t count, const Mix& mix) {
+    std::size_t i = 0;
+    for (; i + step <= count; i += step) {
+        Pixels s, d;
+        std::memcpy(&s, src + i * 4, sizeof s);
+        if (none(s >> 24)) continue;
+        std::memcpy(&d, dst + i * 4, sizeof d);
+        mix(s, d);
+        std::memcpy(dst + i * 4, &d, sizeof d);
+    }
+    if (i == count) return;
+    const std::size_t n = (count - i) * 4;
+    Pixels s{}, d{};
+    std::memcpy(&s, src + i * 4, n);
+    std::memcpy(&d, dst + i * 4, n);
+    mix(s, d);
+    std::memcpy(dst + i * 4, &d, n);
+}
+
 // `out`: eight pixels of `s` over `d`; `a`: the alpha of each pixel of `s`.
 [[gnu::always_inline]] inline void blend(const Pixels& s, const Pixels& d, const Pixels& a,
                                          Pixels& out) {
@@ -69,30 +92,15 @@ void veilPixels(std::uint8_t* pixels, std::size_t count, SDL_Color veil) {
 [[gnu::target_clones("avx2", "default")]]
 #endif
 void blendPixels(const std::uint8_t* src, std::uint8_t* dst, std::size_t count) {
-    std::size_t i = 0;
-    for (; i + step <= count; i += step) {
-        Pixels s;
-        std::memcpy(&s, src + i * 4, sizeof s);
-        const Pixels a = s >> 24;
-        // Runs of clear or opaque pixels, most of a soft picture, skip the arithmetic.
-        if (none(a)) continue;
-        if (none(a ^ 255)) {
-            std::memcpy(dst + i * 4, &s, sizeof s);
-            continue;
-        }
-        Pixels d;
-        std::memcpy(&d, dst + i * 4, sizeof d);
-        blend(s, d, a, d);
-        std::memcpy(dst + i * 4, &d, sizeof d);
-    }
-    // The last few pixels go through a step of their own, the rest of it clear.
-    if (i == count) return;
-    const std::size_t n = (count - i) * 4;
-    Pixels s{}, d{};
-    std::memcpy(&s, src + i * 4, n);
-    std::memcpy(&d, dst + i * 4, n);
-    blend(s, d, s >> 24, d);
-    std::memcpy(dst + i * 4, &d, n);
+    eachStep(
+        src, dst, count, [](const Pixels& s, Pixels& d) __attribute__((always_inline)) {
+            const Pixels a = s >> 24;
+            // Opaque runs, most of the rest of a soft picture, skip the arithmetic.
+            if (none(a ^ 255))
+                d = s;
+            else
+                blend(s, d, a, d);
+        });
 }
 
 // `x` channel by channel / 255 (cut down), for every channel up to 255 * 255.
@@ -131,23 +139,10 @@ void blendPixels(const std::uint8_t* src, std::uint8_t* dst, std::size_t count) 
 void tintPixels(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, SDL_Color mod) {
     const Pixels byRedBlue = Pixels{} + (std::uint32_t(mod.r) << 16 | mod.b);
     const Pixels byGreenAlpha = Pixels{} + (std::uint32_t(mod.a) << 16 | mod.g);
-    std::size_t i = 0;
-    for (; i + step <= count; i += step) {
-        Pixels s, d;
-        std::memcpy(&s, src + i * 4, sizeof s);
-        // Clear runs leave what lies under.
-        if (none(s >> 24)) continue;
-        std::memcpy(&d, dst + i * 4, sizeof d);
-        tint(s, d, byRedBlue, byGreenAlpha);
-        std::memcpy(dst + i * 4, &d, sizeof d);
-    }
-    if (i == count) return;
-    const std::size_t n = (count - i) * 4;
-    Pixels s{}, d{};
-    std::memcpy(&s, src + i * 4, n);
-    std::memcpy(&d, dst + i * 4, n);
-    tint(s, d, byRedBlue, byGreenAlpha);
-    std::memcpy(dst + i * 4, &d, n);
+    eachStep(
+        src, dst, count, [&](const Pixels& s, Pixels& d) __attribute__((always_inline)) {
+            tint(s, d, byRedBlue, byGreenAlpha);
+        });
 }
 
 }  // namespace platform
