@@ -27,6 +27,7 @@ void HandleTable::release(HandleId id) noexcept {
     if (resolve(id) == nullptr) return;
     slots_[id.slot] = {};
     free_.push_back(id.slot);
+    ++releases_;
 }
 
 void emptyRefAccess(const char* typeName) {

@@ -33,6 +33,9 @@ class HandleTable {
         const Slot& s = slots_[id.slot];
         return s.serial == id.serial ? s.object : nullptr;
     }
+    // Counts the handles released so far: while it stands still, every handle that resolved
+    // still does (a frame of tweens checks its targets only after something was destroyed).
+    [[nodiscard]] std::uint64_t releases() const noexcept { return releases_; }
 
   private:
     struct Slot {
@@ -42,6 +45,7 @@ class HandleTable {
     std::vector<Slot> slots_{Slot{}};  // slot 0 is the empty handle
     std::vector<std::uint32_t> free_;
     std::uint64_t nextSerial_ = 1;
+    std::uint64_t releases_ = 0;
 };
 
 [[noreturn]] void emptyRefAccess(const char* typeName);

@@ -35,6 +35,8 @@ namespace detail {
 [[nodiscard, gnu::always_inline]] inline float applyEase(Ease ease, float t) noexcept {
     if (t <= 0) return 0;
     if (t >= 1) return 1;
+    if (ease == Ease::OutQuad) [[likely]]
+        return t * (2 - t);  // the default, ahead of the switch
     switch (ease) {
         case Ease::Linear:
             return t;

@@ -49,7 +49,7 @@ struct At {
     float v[4];
 };
 
-At valueAt(const float (&from)[4], const float (&span)[4], float e) {
+inline At valueAt(const float (&from)[4], const float (&span)[4], float e) {
     At at;
     for (int k = 0; k < 4; ++k) at.v[k] = from[k] + span[k] * e;
     return at;
@@ -57,46 +57,64 @@ At valueAt(const float (&from)[4], const float (&span)[4], float e) {
 
 // Writes a plain tween's value to what it drives.
 inline void write(void* subject, TweenChannel channel, const float (&v)[4]) {
-    if (channel == TweenChannel::Color || channel == TweenChannel::Alpha) {
-        auto& c = *static_cast<Color*>(subject);
-        if (channel == TweenChannel::Alpha)
-            c.a = v[3];
-        else
-            c = Color{v[0], v[1], v[2], v[3]};
-        return;
-    }
-    auto& t = *static_cast<Transform*>(subject);
     const Vec3 p{v[0], v[1], v[2]};
     switch (channel) {
         case TweenChannel::Position:
-            t.setPosition(p);
-            break;
+            static_cast<Transform*>(subject)->setPosition(p);
+            return;
         case TweenChannel::LocalPosition:
-            t.setLocalPosition(p);
-            break;
+            static_cast<Transform*>(subject)->setLocalPosition(p);
+            return;
         case TweenChannel::LocalScale:
-            t.setLocalScale(p);
-            break;
+            static_cast<Transform*>(subject)->setLocalScale(p);
+            return;
         case TweenChannel::Rotation:
-            t.setEulerAngles(p);
-            break;
-        default:
-            t.setLocalEulerAngles(p);
-            break;
+            static_cast<Transform*>(subject)->setEulerAngles(p);
+            return;
+        case TweenChannel::LocalRotation:
+            static_cast<Transform*>(subject)->setLocalEulerAngles(p);
+            return;
+        case TweenChannel::Color:
+            *static_cast<Color*>(subject) = Color{v[0], v[1], v[2], v[3]};
+            return;
+        case TweenChannel::Alpha:
+            static_cast<Color*>(subject)->a = v[3];
+            return;
+        case TweenChannel::Custom:
+            return;
     }
+}
+
+// The same for a tween on its way, the frame's hot path: moves are tested first (most tweens
+// are), and each channel works out only the lanes it writes, straight into the target.
+[[gnu::always_inline]] inline void writeAt(void* subject, TweenChannel channel,
+                                           const float (&from)[4], const float (&span)[4],
+                                           float e) {
+    const auto at = [&](int k) { return from[k] + span[k] * e; };
+    const auto xyz = [&] { return Vec3{at(0), at(1), at(2)}; };
+    auto& t = *static_cast<Transform*>(subject);
+    if (channel == TweenChannel::Position) [[likely]]
+        return t.setPosition(xyz());
+    if (channel == TweenChannel::LocalPosition) return t.setLocalPosition(xyz());
+    if (channel == TweenChannel::LocalScale) return t.setLocalScale(xyz());
+    write(subject, channel, valueAt(from, span, e).v);
 }
 
 // How far ahead of the running tween a frame's pass fetches the targets: many tweens on as many
 // objects walk memory the cache has not seen.
-constexpr std::size_t prefetchAhead = 16;
+constexpr std::size_t prefetchAhead = 32;
 
-// A transform's values sit past its object's header, across its first two cache lines. Custom
-// steps have no subject.
-inline void fetchAhead(const void* subject) {
-    if (!subject) return;
+// Fetches the bytes a tween's write touches: a colour, or a transform's own values, which sit
+// past its component's header. A custom step's null subject costs nothing: a prefetch never
+// faults.
+inline void fetchAhead(const void* subject, TweenChannel channel) {
+    // Indexed rather than branched on: the pass runs through mixed channels.
+    constexpr std::size_t first[2] = {sizeof(Component), 0};
+    constexpr std::size_t last[2] = {sizeof(Transform) - 1, sizeof(Color) - 1};
+    const bool color = channel == TweenChannel::Color || channel == TweenChannel::Alpha;
     const auto* bytes = static_cast<const char*>(subject);
-    __builtin_prefetch(bytes, 1);
-    __builtin_prefetch(bytes + 64, 1);
+    __builtin_prefetch(bytes + first[color], 1);
+    __builtin_prefetch(bytes + last[color], 1);
 }
 
 }  // namespace
@@ -123,7 +141,7 @@ TweenService::Extra& TweenService::extraOf(std::size_t i) {
 // The tween is over: its handle goes dead at once, its entry and callables at the next sweep
 // (a step or a completion that ends it may still be running).
 void TweenService::end(std::size_t i) {
-    running_[i].alive = false;
+    running_[i].alive = running_[i].plain = false;
     ++ended_;
     const std::uint32_t slot = ends_[i].slot;
     ++slots_[slot].generation;
@@ -142,9 +160,6 @@ Tween TweenService::start(const Object& target, void* subject, TweenChannel chan
     }
     slots_[slot].index = static_cast<std::uint32_t>(running_.size());
     Running& r = running_.emplace_back();
-    const HandleId id = target.handleId();
-    r.targetSerial = id.serial;
-    r.targetSlot = id.slot;
     r.subject = subject;
     r.duration = std::max(0.0f, duration);
     r.perSecond = r.duration > 0 ? 1 / r.duration : 0;
@@ -152,6 +167,9 @@ Tween TweenService::start(const Object& target, void* subject, TweenChannel chan
     elapsed_.push_back(0);
     End& e = ends_.emplace_back();
     std::copy(std::begin(to), std::end(to), e.to);
+    const HandleId id = target.handleId();
+    e.targetSerial = id.serial;
+    e.targetSlot = id.slot;
     e.slot = slot;
     return Tween(this, slot, slots_[slot].generation);
 }
@@ -207,25 +225,35 @@ void TweenService::takeStart(std::size_t i) {
 void TweenService::update() {
     const double dt = clock_.deltaTimeExact();
     const auto& handles = detail::HandleTable::instance();
+    // Targets are looked up only once something has been destroyed since they were last seen
+    // alive; one destroyed during the pass has the rest of it look theirs up.
+    const std::uint64_t releases = handles.releases();
+    const std::uint64_t seenAt = targetsSeenAt_;
     // A tween made by a completion starts next frame: this frame's time is already spent by
     // the link that ended, so a chain takes exactly the sum of its durations. Entries are taken
     // by index since callbacks may add more.
     Running* running = running_.data();
     double* elapsed = elapsed_.data();
     for (std::size_t i = 0, n = running_.size(); i < n; ++i) {
-        if (i + prefetchAhead < n) fetchAhead(running[i + prefetchAhead].subject);
+        if (i + prefetchAhead < n) [[likely]] {
+            const Running& ahead = running[i + prefetchAhead];
+            fetchAhead(ahead.subject, ahead.channel);
+        }
         Running& r = running[i];
-        if (!r.alive) continue;
-        if (!handles.resolve({r.targetSlot, r.targetSerial})) {
-            end(i);
+        if (!r.alive) [[unlikely]]
             continue;
+        if (handles.releases() != seenAt) [[unlikely]] {
+            if (!handles.resolve({ends_[i].targetSlot, ends_[i].targetSerial})) {
+                end(i);
+                continue;
+            }
         }
         const double t = elapsed[i] += dt;
         const bool done = t + timeEpsilon >= r.duration;
         // Most tweens of most frames: a plain one on its way.
-        if (r.started && !done && r.channel != TweenChannel::Custom) {
-            const float e = applyEase(r.ease, static_cast<float>(t * r.perSecond));
-            write(r.subject, r.channel, valueAt(r.from, r.span, e).v);
+        if (r.plain && !done) [[likely]] {
+            writeAt(r.subject, r.channel, r.from, r.span,
+                    applyEase(r.ease, static_cast<float>(t * r.perSecond)));
             continue;
         }
         stepOnce(i, done);
@@ -233,6 +261,8 @@ void TweenService::update() {
         running = running_.data();
         elapsed = elapsed_.data();
     }
+    // Every tween still running was seen alive at `releases`, or made since.
+    if (handles.releases() == releases) targetsSeenAt_ = releases;
     if (ended_ > 0) sweep();
 }
 
@@ -243,7 +273,10 @@ void TweenService::stepOnce(std::size_t i, bool done) {
     r.started = true;
     const float e = applyEase(r.ease, done ? 1.0f : static_cast<float>(elapsed_[i] * r.perSecond));
     if (r.channel != TweenChannel::Custom) {
-        if (first) takeStart(i);
+        if (first) {
+            takeStart(i);
+            r.plain = true;
+        }
         // The exact end once done.
         if (done)
             write(r.subject, r.channel, ends_[i].to);
@@ -288,8 +321,8 @@ void TweenService::sweep() {
 void TweenService::killAll(const Object& target) {
     const HandleId id = target.handleId();
     for (std::size_t i = 0; i < running_.size(); ++i)
-        if (running_[i].alive && running_[i].targetSlot == id.slot &&
-            running_[i].targetSerial == id.serial)
+        if (running_[i].alive && ends_[i].targetSlot == id.slot &&
+            ends_[i].targetSerial == id.serial)
             end(i);
 }
 

@@ -87,26 +87,28 @@ class TweenService {
     friend class Tween;
     static constexpr std::uint32_t noExtra = ~std::uint32_t{0};
 
-    // What every frame reads of a running tween, in one cache line: a frame of many tweens
-    // costs the memory it reads more than its arithmetic. The time run so far, the one value
-    // every frame writes, sits apart in elapsed_, so the lines read here stay clean.
-    struct alignas(64) Running {
-        std::uint64_t targetSerial = 0;  // the target's handle, split to pack the flags beside it
-        void* subject = nullptr;         // the Transform or the Color a plain tween writes
-        float duration = 0;              // as given, so the end falls where it always did
-        float perSecond = 0;             // 1 / duration
+    // What every frame reads of a running tween: a frame of many tweens costs the memory it
+    // reads more than its arithmetic. The time run so far, the one value every frame writes,
+    // sits apart in elapsed_, so the lines read here stay clean; the target's handle sits with
+    // the rest, read only when something was destroyed.
+    struct Running {
+        void* subject = nullptr;  // the Transform or the Color a plain tween writes
+        float duration = 0;       // as given, so the end falls where it always did
+        float perSecond = 0;      // 1 / duration
         // The start value and the way from it to the end (the difference, or the short turn).
         float from[4]{}, span[4]{};
-        std::uint32_t targetSlot = 0;
         TweenChannel channel = TweenChannel::Custom;
         Ease ease = Ease::OutQuad;
         bool started = false;
         bool alive = true;
+        bool plain = false;  // a plain tween, alive and started: the frame's fast path
     };
-    static_assert(sizeof(Running) == 64);
-    // The rest, read only at the start and the end: the same index in ends_.
+    static_assert(sizeof(Running) == 56);
+    // The rest, read at the start and the end, and the target's handle: the same index in ends_.
     struct End {
         float to[4]{};
+        std::uint64_t targetSerial = 0;  // the target's handle, split to pack it tight
+        std::uint32_t targetSlot = 0;
         std::uint32_t slot = 0;         // its handle's slot
         std::uint32_t extra = noExtra;  // index into extras_
     };
@@ -137,6 +139,9 @@ class TweenService {
     std::vector<double> elapsed_;  // game time each has run, the same index in running_
     std::vector<End> ends_;
     std::size_t ended_ = 0;  // ended entries still in running_ until the next sweep
+    // The handle table's release count when every running tween's target was last seen alive:
+    // while it stands there, no target can have gone.
+    std::uint64_t targetsSeenAt_ = ~std::uint64_t{0};
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> freeSlots_;
     std::deque<Extra> extras_;

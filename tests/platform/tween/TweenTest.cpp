@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <memory>
+
 #include "platform/tween/Tweens.hpp"
 #include "support/TestEngine.hpp"
 
@@ -41,6 +43,28 @@ TEST_F(Tweening, TweenOfDestroyedTargetIsDroppedWithoutItsCallback) {
     frames(10);
     world().destroy(soap);
     frames(60);
+    EXPECT_FALSE(completed);
+    EXPECT_EQ(engine_.tweens().activeCount(), 0u);
+}
+
+// A frame looks the targets up only after something was destroyed: one destroyed while the
+// frame's tweens run (here by a later tween's step) still ends its tween silently, next frame.
+TEST_F(Tweening, TargetDestroyedWhileAFramesTweensRunEndsItsTweenSilently) {
+    auto target = std::make_unique<Object>();
+    bool destroyed = false, completed = false;
+    int stepsAfter = 0, steps = 0;
+    tween::value(*target, 0, 1, 1.0f, [&](float) { stepsAfter += destroyed; }).onComplete([&] {
+        completed = true;
+    });
+    tween::value(soap, 0, 1, 1.0f, [&](float) {
+        if (++steps == 5) {
+            target.reset();
+            destroyed = true;
+        }
+    });
+    frames(90);
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(stepsAfter, 0);
     EXPECT_FALSE(completed);
     EXPECT_EQ(engine_.tweens().activeCount(), 0u);
 }
