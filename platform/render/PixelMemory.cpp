@@ -144,4 +144,10 @@ bool mapLargeBuffers() {
 #endif
 }
 
+void releaseFreedMemory() {
+#if defined(__GLIBC__)
+    if (!addressSanitized) malloc_trim(0);
+#endif
+}
+
 }  // namespace platform

@@ -9,4 +9,9 @@ namespace platform {
 // (other C libraries than glibc, AddressSanitizer builds).
 bool mapLargeBuffers();
 
+// Gives the pages the heap holds free back to the system, which glibc keeps otherwise: a scene's
+// small textures and objects freed at a scene change would stay resident under the next
+// scene's. Called once the leaving scene's art is freed.
+void releaseFreedMemory();
+
 }  // namespace platform

@@ -32,7 +32,9 @@ constexpr std::string_view indexName = "scenes.txt";
 // An index larger than this is not ours to read.
 constexpr std::uintmax_t maxIndexBytes = 1 << 20;
 
-struct Header {
+}  // namespace
+
+struct RasterCache::Header {
     std::array<char, 8> magic{};
     std::uint32_t width = 0, height = 0;  // as asked for
     std::uint64_t art = 0;
@@ -43,6 +45,8 @@ struct Header {
     std::uint32_t wholeWidth = 0, wholeHeight = 0;
     std::uint32_t partX = 0, partY = 0, partWidth = 0, partHeight = 0;
 };
+
+namespace {
 
 SDL_Surface* newRaster(int width, int height) {
     return SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -194,7 +198,7 @@ struct RasterCache::Worker {
             jobs.pop_front();
             ++busy;
             lock.unlock();
-            const ShownRaster raster = cache.shown(*job.art, job.size.width, job.size.height);
+            const ShownRaster raster = cache.ahead(*job.art, job.size.width, job.size.height);
             lock.lock();
             --busy;
             if (raster.part) made.push_back({std::move(job.art), job.size, raster});
@@ -295,22 +299,54 @@ SDL_Surface* RasterCache::raster(const SpriteData& art, int width, int height) {
     return wholeRaster(shown(art, width, height));
 }
 
+ShownRaster RasterCache::ahead(const SpriteData& art, int width, int height) {
+    if (folder_.empty()) return shown(art, width, height);
+    const fs::path file = fileFor(art, width, height);
+    // Its header is enough: a file broken since is made again by the draw that reads it.
+    if (storedBytes(file, art, width, height) >= largeAhead) return {};
+    if (const ShownRaster kept = read(file, art, width, height); kept.part) return kept;
+    ShownRaster made = shownPart(art.rasterize(width, height));
+    if (made.part && write(file, art, width, height, made) &&
+        std::size_t(made.part->w) * std::size_t(made.part->h) * 4 >= largeAhead) {
+        SDL_FreeSurface(made.part);
+        return {};
+    }
+    return made;
+}
+
+bool RasterCache::readHeader(std::istream& in, std::uintmax_t fileSize, const SpriteData& art,
+                             int width, int height, Header& h) {
+    return fileSize >= sizeof h && in.read(reinterpret_cast<char*>(&h), sizeof h) &&
+           h.magic == magic && h.width == std::uint32_t(width) &&
+           h.height == std::uint32_t(height) && h.art == art.contentHash &&
+           h.tint == packedTint(art.source.tint) &&
+           // A whole larger than asked was made before rasters kept the size asked.
+           h.wholeWidth <= std::uint32_t(std::min(width, SpriteData::maxSvgSide)) &&
+           h.wholeHeight <= std::uint32_t(std::min(height, SpriteData::maxSvgSide)) &&
+           h.partWidth >= 1 && h.partHeight >= 1 && h.partX <= h.wholeWidth &&
+           h.partWidth <= h.wholeWidth - h.partX && h.partY <= h.wholeHeight &&
+           h.partHeight <= h.wholeHeight - h.partY &&
+           fileSize == sizeof h + std::uintmax_t(h.partWidth) * h.partHeight * 4;
+}
+
+std::size_t RasterCache::storedBytes(const fs::path& file, const SpriteData& art, int width,
+                                     int height) const {
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    std::ifstream in(file, std::ios::binary);
+    Header h;
+    if (ec || !readHeader(in, size, art, width, height, h)) return 0;
+    return std::size_t(h.partWidth) * h.partHeight * 4;
+}
+
 ShownRaster RasterCache::read(const fs::path& file, const SpriteData& art, int width,
                               int height) const {
     std::error_code ec;
     const std::uintmax_t size = fs::file_size(file, ec);
-    if (ec || size < sizeof(Header)) return {};
+    if (ec) return {};
     std::ifstream in(file, std::ios::binary);
     Header h;
-    if (!in.read(reinterpret_cast<char*>(&h), sizeof h) || h.magic != magic ||
-        h.width != std::uint32_t(width) || h.height != std::uint32_t(height) ||
-        h.art != art.contentHash || h.tint != packedTint(art.source.tint) ||
-        h.wholeWidth > std::uint32_t(SpriteData::maxSvgSide) ||
-        h.wholeHeight > std::uint32_t(SpriteData::maxSvgSide) || h.partWidth < 1 ||
-        h.partHeight < 1 || h.partX > h.wholeWidth || h.partWidth > h.wholeWidth - h.partX ||
-        h.partY > h.wholeHeight || h.partHeight > h.wholeHeight - h.partY ||
-        size != sizeof h + std::uintmax_t(h.partWidth) * h.partHeight * 4)
-        return {};
+    if (!readHeader(in, size, art, width, height, h)) return {};
     SDL_Surface* s = newRaster(int(h.partWidth), int(h.partHeight));
     if (!s) return {};
     bool ok = true;
@@ -324,10 +360,10 @@ ShownRaster RasterCache::read(const fs::path& file, const SpriteData& art, int w
     return {s, int(h.partX), int(h.partY), int(h.wholeWidth), int(h.wholeHeight)};
 }
 
-void RasterCache::write(const fs::path& file, const SpriteData& art, int width, int height,
+bool RasterCache::write(const fs::path& file, const SpriteData& art, int width, int height,
                         const ShownRaster& r) {
     const SDL_Surface& s = *r.part;
-    if (s.format->format != SDL_PIXELFORMAT_ARGB8888) return;
+    if (s.format->format != SDL_PIXELFORMAT_ARGB8888) return false;
     Header h;
     h.magic = magic;
     h.width = std::uint32_t(width);
@@ -352,11 +388,12 @@ void RasterCache::write(const fs::path& file, const SpriteData& art, int width, 
     // once may count it twice, which the next trim, counting the folder afresh, puts right).
     std::error_code ec;
     const std::uintmax_t replaced = fs::exists(file, ec) ? fs::file_size(file, ec) : 0;
-    if (!replaceFile(file, rows)) return;
+    if (!replaceFile(file, rows)) return false;
     const std::lock_guard lock(writing_);
     bytes_ += sizeof h + std::uintmax_t(s.w) * std::uintmax_t(s.h) * 4 - replaced;
     // Down to three quarters of the cap, so trimming is rare.
     if (bytes_ > maxBytes) bytes_ = trimFolder(folder_, maxBytes / 4 * 3, rasterSuffix);
+    return true;
 }
 
 void RasterCache::noteDrawn(std::string_view scene, std::string_view reference, RasterSize size) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -72,7 +73,10 @@ class RasterCache {
     [[nodiscard]] SDL_Surface* raster(const SpriteData& art, int width, int height);
 
     // Rasters made ahead are made one at a time on a worker thread, in the order asked, and taken
-    // by the caller's thread when done; the caller frees their surfaces.
+    // by the caller's thread when done; the caller frees their surfaces. One of `largeAhead`
+    // bytes or more (a full-screen background) is left on disk once it is there, where the first
+    // draw that needs it reads it: a loading screen holds no second scene's backgrounds.
+    static constexpr std::size_t largeAhead = std::size_t(1) << 20;
     struct Made {
         std::shared_ptr<const SpriteData> art;
         RasterSize size;
@@ -95,10 +99,19 @@ class RasterCache {
     [[nodiscard]] const std::filesystem::path& folder() const noexcept { return folder_; }
 
   private:
+    struct Header;
     [[nodiscard]] std::filesystem::path fileFor(const SpriteData& art, int width, int height) const;
+    // The header of the stored raster of `art` at `width` x `height` when `in` holds one.
+    [[nodiscard]] static bool readHeader(std::istream& in, std::uintmax_t fileSize,
+                                         const SpriteData& art, int width, int height, Header& h);
     ShownRaster read(const std::filesystem::path& file, const SpriteData& art, int width,
                      int height) const;
-    void write(const std::filesystem::path& file, const SpriteData& art, int width, int height,
+    // The bytes of the part a stored raster holds by its header, 0 when there is none.
+    [[nodiscard]] std::size_t storedBytes(const std::filesystem::path& file, const SpriteData& art,
+                                          int width, int height) const;
+    // What the worker makes: the raster, or none when it is large and left on disk.
+    ShownRaster ahead(const SpriteData& art, int width, int height);
+    bool write(const std::filesystem::path& file, const SpriteData& art, int width, int height,
                const ShownRaster& r);
     void loadIndex();
 

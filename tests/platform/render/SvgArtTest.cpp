@@ -294,8 +294,8 @@ TEST_F(EngineTest, TheLoadingScreensPrefetchMakesTheNextScenesRastersBeforeItSho
     EXPECT_TRUE(made[0].ends_with("-336x432.argb")) << made[0];
 }
 
-TEST_F(EngineTest, TheLoadingScreensPrefetchTurnsOneRasterTooLargeForAFramesShareEachFrame) {
-    // Two full-screen backgrounds: each takes more than a frame's share to become a texture.
+TEST_F(EngineTest, TheLoadingScreensPrefetchLeavesFullScreenBackgroundsOnDisk) {
+    // Two full-screen backgrounds: neither is held while the loading screen shows.
     RasterCache(dir_ / "cache" / "rasters")
         .noteDrawn("2. Spa Scene", "sprites/spa/background.svg", {2073, 1166});
     RasterCache(dir_ / "cache" / "rasters")
@@ -305,22 +305,13 @@ TEST_F(EngineTest, TheLoadingScreensPrefetchTurnsOneRasterTooLargeForAFramesShar
     (void)renderer.captureScreen();
     renderer.prefetchScene("2. Spa Scene");
     frames(1);
-    // Both made before the next frame: the worker stores each on disk as it makes it.
-    const auto stored = [this] {
-        std::size_t n = 0;
-        for (const auto& e : fs::directory_iterator(dir_ / "cache" / "rasters"))
-            n += e.path().extension() == ".argb";
-        return n;
-    };
-    for (int i = 0; i < 1000 && stored() < 2; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_EQ(stored(), 2u);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_EQ(renderer.prefetchPending(), 2u);
-    frames(1);
-    EXPECT_EQ(renderer.prefetchPending(), 1u) << "the other waits for the next frame";
-    frames(1);
+    renderer.finishPrefetch();
+    std::size_t stored = 0;
+    for (const auto& e : fs::directory_iterator(dir_ / "cache" / "rasters"))
+        stored += e.path().extension() == ".argb";
+    EXPECT_EQ(stored, 2u) << "made, and stored";
     EXPECT_EQ(renderer.prefetchPending(), 0u);
+    EXPECT_EQ(renderer.texturesKept(), 0u) << "the spa's first draw reads them from disk";
 }
 
 }  // namespace
