@@ -231,7 +231,9 @@ void PhysicsService::step(float seconds) {
         else
             sync(slot);
     }
-    world_->Step(seconds, 1, 1);
+    // Nothing in this world moves by itself (triggers are only placed), so the solver would move
+    // nothing: a step of no time only brings the contacts up to date with the placements above.
+    world_->Step(0, 1, 1);
 
     std::vector<Pair> previous = std::move(overlaps_);
     overlaps_ = touchingPairs();
