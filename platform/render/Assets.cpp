@@ -8,8 +8,10 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/Engine.hpp"
 #include "platform/render/SvgHeader.hpp"
@@ -101,11 +103,53 @@ std::uint64_t contentHash(std::string_view text) {
     return h;
 }
 
+// SDL_image rasterises SVG into RGBA bytes: swapped to ARGB8888 in place and cut to `width` x
+// `height` there, so a full-screen raster never has a second copy beside it. The pixels move to
+// a new surface header, which SDL frees as it would have freed them with the first.
+SDL_Surface* argbInPlace(SDL_Surface* s, int width, int height) {
+    const int w = std::min(s->w, width), h = std::min(s->h, height);
+    auto* bytes = static_cast<std::uint8_t*>(s->pixels);
+    for (int y = 0; y < h; ++y) {
+        const auto* from =
+            reinterpret_cast<const std::uint32_t*>(bytes + std::ptrdiff_t(y) * s->pitch);
+        // Rows close up from the top, so each lands at or before where it was read.
+        auto* to = reinterpret_cast<std::uint32_t*>(bytes + std::ptrdiff_t(y) * w * 4);
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t p = from[x];
+            to[x] = (p & 0xff00ff00u) | (p & 0xffu) << 16 | (p >> 16 & 0xffu);
+        }
+    }
+    SDL_Surface* argb =
+        SDL_CreateRGBSurfaceWithFormatFrom(bytes, w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!argb) {
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
+    argb->flags = (argb->flags & ~Uint32(SDL_PREALLOC)) | (s->flags & SDL_SIMD_ALIGNED);
+    s->flags = (s->flags | SDL_PREALLOC) & ~Uint32(SDL_SIMD_ALIGNED);
+    SDL_FreeSurface(s);
+    return argb;
+}
+
 SDL_Surface* loadSvg(const std::string& svg, int width, int height) {
     SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
     SDL_Surface* s = width > 0 ? IMG_LoadSizedSVG_RW(rw, width, height) : IMG_LoadSVG_RW(rw);
     SDL_RWclose(rw);
-    return toArgb(s);
+    // SDL_image rounds the art's size times its scale up, and float noise can take that a pixel
+    // past the size asked for (756 x 973 for 756 x 972): the raster keeps the size asked, so it
+    // is drawn unscaled.
+    if (s && s->format->format == SDL_PIXELFORMAT_ABGR8888 && !SDL_MUSTLOCK(s))
+        return argbInPlace(s, width > 0 ? width : s->w, height > 0 ? height : s->h);
+    s = toArgb(s);
+    if (!s || width <= 0 || (s->w <= width && s->h <= height)) return s;
+    SDL_Surface* cut = SDL_CreateRGBSurfaceWithFormat(
+        0, std::min(s->w, width), std::min(s->h, height), 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; cut && y < cut->h; ++y)
+        std::memcpy(static_cast<std::uint8_t*>(cut->pixels) + std::ptrdiff_t(y) * cut->pitch,
+                    static_cast<const std::uint8_t*>(s->pixels) + std::ptrdiff_t(y) * s->pitch,
+                    std::size_t(cut->w) * 4);
+    SDL_FreeSurface(s);
+    return cut;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -68,6 +69,19 @@ float orthographicSize(const Json& objects) {
     return 0;
 }
 
+// Where a renderer of the scene draws its art: sized by the art itself (a sprite in the world, a
+// UI image without a rect) or by its rect.
+struct Place {
+    Vec2 scale;  // the renderer's world scale
+    bool world = true;
+    std::optional<Vec2> rect;
+};
+
+// The art file of a sprite reference: the reference without its options.
+std::string_view fileOf(std::string_view reference) {
+    return reference.substr(0, reference.find('?'));
+}
+
 // Sizes are worked out in the draws' own float steps and order (the art's size times the
 // object's world scale, times the camera's pixels per unit), since a rectangle of 899.99994
 // pixels is drawn 899 wide: a size worked out another way would make art nobody draws.
@@ -79,21 +93,30 @@ struct Walk {
     std::set<RasterCache::Drawn> out;
     // Paths of the handles of scrollbars, which set their anchors.
     std::set<std::string> stretchedByBar;
+    // Every renderer's art file and place, shown or hidden, and the sprite lists of the
+    // components (the art they put on renderers later).
+    std::vector<std::pair<std::string, Place>> places;
+    std::vector<std::vector<std::string>> lists;
 
-    // The art's rectangle in screen pixels.
-    void add(const std::string& reference, Vec2 size) {
-        if (!(size.x >= 0.5f && size.y >= 0.5f)) return;
+    // `reference` drawn at `place`, by its rectangle in screen pixels.
+    void add(const std::string& reference, const Place& place) {
         std::string error;
         const Sprite sprite = assets.sprite(reference, error);
         const SpriteData* data = sprite.data();
         if (!data || !data->vector || data->flatColor) return;
+        const Vec2 own = place.rect    ? *place.rect
+                         : place.world ? sprite.worldSize()
+                                       : sprite.pixelSize();
+        const Vec2 size{own.x * place.scale.x * worldPixels, own.y * place.scale.y * worldPixels};
+        if (!(size.x >= 0.5f && size.y >= 0.5f)) return;
         out.insert({reference, drawnRasterSize(size.x, size.y, cutsToWhole)});
     }
 
     // `scale` is the parent's world scale, `parentPath` its path ("Canvas/Panel"); `ui` whether
-    // it sits under a canvas.
-    void visit(const Json& object, Vec2 scale, bool ui, const std::string& parentPath) {
-        if (!object.is_object() || !flagOf(object, "active")) return;
+    // it sits under a canvas; `shown` whether everything above it is active.
+    void visit(const Json& object, Vec2 scale, bool ui, const std::string& parentPath, bool shown) {
+        if (!object.is_object()) return;
+        shown = shown && flagOf(object, "active");
         const std::string path =
             parentPath.empty() ? textOf(object, "name") : parentPath + "/" + textOf(object, "name");
         if (const auto t = object.find("transform"); t != object.end() && t->is_object()) {
@@ -113,28 +136,42 @@ struct Walk {
             if (c.is_object() && textOf(c, "type") == "Scrollbar" && flagOf(c, "enabled"))
                 stretchedByBar.insert(textOf(c, "handleRect"));
         for (const Json& c : components) {
-            if (!c.is_object() || !flagOf(c, "enabled")) continue;
+            if (!c.is_object()) continue;
+            for (const auto& [key, value] : c.items())
+                if (value.is_array() && !value.empty() &&
+                    std::all_of(value.begin(), value.end(),
+                                [](const Json& v) { return v.is_string(); }))
+                    lists.push_back(value.get<std::vector<std::string>>());
             const std::string type = textOf(c, "type");
             const std::string reference = textOf(c, "sprite");
             if (reference.empty()) continue;
-            std::string error;
-            const Sprite art = assets.sprite(reference, error);
-            if (!art.data()) continue;
-            if (type == "SpriteRenderer") {
-                const Vec2 world = art.worldSize();
-                add(reference, {world.x * scale.x * worldPixels, world.y * scale.y * worldPixels});
-            } else if (type == "Image" && ui) {
+            Place place{scale, true, std::nullopt};
+            if (type == "Image" && ui) {
                 // A rect stretched between its anchors (its own or, for a handle, its scrollbar's)
                 // takes its parent's size: not known here.
-                const bool stretched =
-                    (rect && xyOf(*rect, "anchorMin", 0.5f) != xyOf(*rect, "anchorMax", 0.5f)) ||
-                    stretchedByBar.contains(path);
-                const Vec2 own = rect ? xyOf(*rect, "size", 100) : art.pixelSize();
-                if (!stretched)
-                    add(reference, {own.x * scale.x * worldPixels, own.y * scale.y * worldPixels});
+                if ((rect && xyOf(*rect, "anchorMin", 0.5f) != xyOf(*rect, "anchorMax", 0.5f)) ||
+                    stretchedByBar.contains(path))
+                    continue;
+                place.world = false;
+                if (rect) place.rect = xyOf(*rect, "size", 100);
+            } else if (type != "SpriteRenderer") {
+                continue;
             }
+            places.emplace_back(std::string(fileOf(reference)), place);
+            if (shown && flagOf(c, "enabled")) add(reference, place);
         }
-        for (const Json& child : listOf(object, "children")) visit(child, scale, ui, path);
+        for (const Json& child : listOf(object, "children")) visit(child, scale, ui, path, shown);
+    }
+
+    // Each sprite of a list, at the place of every renderer of art from that list.
+    void addLater() {
+        for (const std::vector<std::string>& list : lists) {
+            std::set<std::string_view> files;
+            for (const std::string& reference : list) files.insert(fileOf(reference));
+            for (const auto& [file, place] : places)
+                if (files.contains(file))
+                    for (const std::string& reference : list) add(reference, place);
+        }
     }
 };
 
@@ -158,8 +195,10 @@ std::vector<RasterCache::Drawn> sceneArt(Assets& assets, std::string_view scene,
     const Json& objects = listOf(content, "objects");
     const float ortho = orthographicSize(objects);
     const float half = ortho > 0 ? ortho : defaultHalfHeight;
-    Walk walk{assets, screenHeight / (2 * half), 2 * half / designHeight, cutsToWhole, {}, {}};
-    for (const Json& object : objects) walk.visit(object, {1, 1}, false, "");
+    Walk walk{assets, screenHeight / (2 * half), 2 * half / designHeight, cutsToWhole, {}, {}, {},
+              {}};
+    for (const Json& object : objects) walk.visit(object, {1, 1}, false, "", true);
+    walk.addLater();
     return {walk.out.begin(), walk.out.end()};
 }
 

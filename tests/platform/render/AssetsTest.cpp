@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "platform/render/Assets.hpp"
+#include "platform/render/RasterSize.hpp"
 #include "platform/render/RenderFixture.hpp"
 
 namespace platform::test {
@@ -49,6 +52,38 @@ TEST_F(AssetFields, BadSpriteReferencesGiveAnErrorNamingTheFile) {
     Font font;
     EXPECT_FALSE(FieldTraits<Font>::load(font, Json("fonts/None.ttf"), ctx));
     EXPECT_NE(ctx.errors().at(0).find("fonts/None.ttf"), std::string::npos);
+}
+
+// SDL_image sizes a raster by rounding the art's size times one scale up, which float noise can
+// take a pixel past the size asked for: a raster a pixel taller than its draw is drawn scaled.
+TEST_F(AssetFields, VectorArtIsRasterisedAtTheSizeAskedForOrSmallerInItsOwnProportions) {
+    Assets local(dir_.path());
+    writeFile(
+        dir_ / "canvas.svg",
+        R"(<svg width="700" height="900"><rect y="890" width="700" height="20" fill="#ff0000"/>)"
+        R"(<circle cx="350" cy="450" r="200" fill="#00ff00"/></svg>)");
+    std::string error;
+    const Sprite art = local.sprite("canvas.svg", error);
+    ASSERT_FALSE(art.empty()) << error;
+    struct Case {
+        int width, height;
+        RasterSize made;
+    };
+    const Case cases[] = {
+        {756, 972, {756, 972}},    // 972 / 900 in float times 900 is 972.00006
+        {945, 1215, {945, 1215}},  // exact
+        {350, 900, {350, 450}},    // other proportions: the smaller scale, as SDL_image takes
+    };
+    for (const Case& c : cases) {
+        SDL_Surface* s = art.data()->rasterize(c.width, c.height);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ((RasterSize{s->w, s->h}), c.made) << c.width << " x " << c.height;
+        // The art's bottom row, which runs past its canvas, is still there.
+        const auto* bottom = reinterpret_cast<const std::uint32_t*>(
+            static_cast<const std::uint8_t*>(s->pixels) + std::ptrdiff_t(s->h - 1) * s->pitch);
+        EXPECT_EQ(bottom[s->w / 2], 0xffff0000u) << c.width << " x " << c.height;
+        SDL_FreeSurface(s);
+    }
 }
 
 TEST_F(AssetFields, VectorArtIsHeldToASizeAndAShapeCount) {

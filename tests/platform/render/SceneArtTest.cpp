@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "app/Game.hpp"
 #include "platform/audio/AudioService.hpp"
@@ -11,6 +12,8 @@
 #include "platform/render/RenderFixture.hpp"
 #include "platform/render/SceneArt.hpp"
 #include "platform/scene/SceneLoader.hpp"
+#include "styling/DressUpScript.hpp"
+#include "styling/MakeoverScript.hpp"
 #include "support/TempDir.hpp"
 
 namespace platform::test {
@@ -84,6 +87,29 @@ TEST_F(SceneArtFile, ArtIsSizedByTransformsCameraAndCanvasAndHiddenArtLeftOut) {
     EXPECT_EQ(sceneArt(assets_, "Shop", 1079, false)[0].size, (RasterSize{270, 405}));
 }
 
+TEST_F(SceneArtFile, ListedArtIsForeseenWhereRenderersOfItsFilesDrawHiddenOrNot) {
+    // 1080 pixels show 10 units: 108 pixels a unit, the canvas 0.01 units a design pixel.
+    writeFile(dir_ / "scenes" / "shop.json", R"({"objects": [
+      {"name": "Cam", "components": [{"type": "Camera"},
+        {"type": "Picks", "layer": "Root/Layer", "picks": ["art/a.svg?tint=ff0000", "art/b.svg"],
+         "icons": ["art/c.svg", "art/d.svg?tint=00ff00"], "unshown": ["art/e.svg"],
+         "names": ["Root", "Canvas"]}]},
+      {"name": "Root", "transform": {"localScale": [2, 2, 1]}, "children": [
+        {"name": "Layer", "components": [
+          {"type": "SpriteRenderer", "enabled": false, "sprite": "art/a.svg"}]}]},
+      {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Toggle", "active": false, "rect": {"size": [200, 100]},
+         "components": [{"type": "Image", "sprite": "art/d.svg"}]}]}
+    ]})");
+    // a's and b's 1 x 0.5 units, x 2, x 108; c and d in the toggle's rect, 200 x 100 design
+    // pixels; e no renderer draws.
+    const std::vector<RasterCache::Drawn> expected = {{"art/a.svg?tint=ff0000", {216, 108}},
+                                                      {"art/b.svg", {216, 108}},
+                                                      {"art/c.svg", {200, 100}},
+                                                      {"art/d.svg?tint=00ff00", {200, 100}}};
+    EXPECT_EQ(sceneArt(assets_, "Shop", 1080, true), expected);
+}
+
 TEST_F(SceneArtFile, UnknownUnreadableOrOutsideScenesGiveNoArt) {
     writeFile(
         dir_ / "outside.json",
@@ -113,16 +139,19 @@ TEST_F(EngineTest, EachShippedScenesArtIsForeseenAtTheSizeItsFirstFrameDraws) {
             frames(1);
             (void)backend->renderer().captureScreen();
         }
+        // Leaving for the loading screen writes the scenes' index.
+        backend->renderer().prefetchScene("LoadingScene");
+        backend->renderer().finishPrefetch();
     }
-    // The renderer is gone: what each scene drew at rest is in the cache's index. Sized by the
-    // scenes' code, not their files: a line's texture (by its points) and a scrollbar's handle
-    // (stretched by its bar).
+    // What each scene drew at rest is in the cache's index. Sized by the scenes' code, not their
+    // files: a line's texture (by its points) and a scrollbar's handle (stretched by its bar).
     const RasterCache::Drawn sizedByCode[] = {{"sprites/spa/hose-texture.svg", {43, 22}},
                                               {"sprites/ui/slider-knob.svg", {36, 422}}};
     const RasterCache index(dir_ / "cache" / "rasters");
     for (const std::string& name : names) {
         const std::vector<RasterCache::Drawn>& art = foreseen[name];
         const std::vector<RasterCache::Drawn> drawn = index.drawnIn(name);
+        EXPECT_FALSE(drawn.empty()) << name;
         for (const RasterCache::Drawn& d : drawn)
             if (std::find(std::begin(sizedByCode), std::end(sizedByCode), d) ==
                 std::end(sizedByCode)) {
@@ -130,6 +159,77 @@ TEST_F(EngineTest, EachShippedScenesArtIsForeseenAtTheSizeItsFirstFrameDraws) {
                     << name << ": " << d.reference << " drawn at " << d.size.width << " x "
                     << d.size.height;
             }
+    }
+}
+
+// Each layer of a styling controller and the sprites its picks put on it.
+template <class Controller>
+std::vector<std::pair<GameObject*, const std::vector<Sprite>*>> sceneArtLayersOf(Controller& c) {
+    std::vector<std::pair<GameObject*, const std::vector<Sprite>*>> layers = {
+        {c.cheekShades.get(), &c.cheekShadesSprite},
+        {c.eyeShades.get(), &c.eyeShadesSprite},
+        {c.lens.get(), &c.lensSprite},
+        {c.lips.get(), &c.lipsSprite}};
+    if constexpr (requires { c.crownSprite; })
+        for (auto layer : {std::pair{c.crown.get(), &c.crownSprite},
+                           std::pair{c.earings.get(), &c.earingsSprite},
+                           std::pair{c.necklace.get(), &c.necklaceSprite}})
+            layers.push_back(layer);
+    return layers;
+}
+
+// A pick shows art its scene's first frame does not: in a window of another size than the
+// headless runs' it is drawn at that window's size, which the scene's file foresees, so the art
+// is made ahead of the pick's frame.
+TEST_F(EngineTest, EachShippedPickIsForeseenAtTheSizeAWindowOfAnotherSizeDrawsIt) {
+    const std::filesystem::path scenes = std::filesystem::path(GLOW_ASSET_DIR) / "scenes";
+    const std::string styling[] = {"3. Makeover Scene", "4. DressUp Scene"};
+    std::map<std::string, std::vector<RasterCache::Drawn>> foreseen;
+    std::set<std::string> picks;
+    {
+        auto backend = headlessBackend(engine_, 1280, 720);
+        ASSERT_TRUE(backend);
+        installAudio(engine_, {GLOW_ASSET_DIR, true});
+        app::registerGameTypes(engine_.registry());
+        BuildList list = loadBuildList(scenes, engine_.registry());
+        ASSERT_THAT(list.problems, ::testing::IsEmpty());
+        engine_.scenes().setBuildList(std::move(list.scenes));
+        for (const std::string& name : styling) {
+            foreseen[name] = sceneArt(backend->assets(), name, 720, true);
+            ASSERT_THAT(engine_.scenes().loadNow(name), ::testing::IsEmpty()) << name;
+            seconds(3);  // the girl comes up into the picture
+            std::vector<std::pair<GameObject*, const std::vector<Sprite>*>> layers;
+            for (GameObject* root : engine_.world().roots()) {
+                if (auto* m = root->getComponent<MakeoverScript>()) layers = sceneArtLayersOf(*m);
+                if (auto* d = root->getComponent<DressUpScript>()) layers = sceneArtLayersOf(*d);
+            }
+            ASSERT_FALSE(layers.empty()) << name;
+            for (const auto& [layer, sprites] : layers)
+                for (const Sprite& sprite : *sprites) {
+                    picks.insert(sprite.reference());
+                    if (StylingLayers::hasTwoEyes(*layer))
+                        StylingLayers::showLens(*layer, sprite);
+                    else
+                        StylingLayers::show(*layer, sprite);
+                    (void)backend->renderer().captureScreen();
+                }
+            // Leaving, as a scene does, for the loading screen: which writes the scenes' index.
+            backend->renderer().prefetchScene("LoadingScene");
+            backend->renderer().finishPrefetch();
+        }
+    }
+    const RasterCache index(dir_ / "cache" / "rasters");
+    for (const std::string& name : styling) {
+        const std::vector<RasterCache::Drawn>& art = foreseen[name];
+        std::size_t drawnPicks = 0;
+        for (const RasterCache::Drawn& d : index.drawnIn(name)) {
+            if (!picks.contains(d.reference)) continue;
+            ++drawnPicks;
+            EXPECT_NE(std::find(art.begin(), art.end(), d), art.end())
+                << name << ": " << d.reference << " drawn at " << d.size.width << " x "
+                << d.size.height;
+        }
+        EXPECT_GE(drawnPicks, 32u) << name;
     }
 }
 
