@@ -286,10 +286,10 @@ fs::path RasterCache::fileFor(const SpriteData& art, int width, int height) cons
     return folder_ / (std::string(name) + std::string(rasterSuffix));
 }
 
-ShownRaster RasterCache::shown(const SpriteData& art, int width, int height) {
+ShownRaster RasterCache::shown(const SpriteData& art, int width, int height, const Into& into) {
     if (folder_.empty()) return shownPart(art.rasterize(width, height));
     const fs::path file = fileFor(art, width, height);
-    if (const ShownRaster kept = read(file, art, width, height); kept.part) return kept;
+    if (const ShownRaster kept = read(file, art, width, height, into); kept.part) return kept;
     const ShownRaster made = shownPart(art.rasterize(width, height));
     if (made.part) write(file, art, width, height, made);
     return made;
@@ -339,22 +339,25 @@ std::size_t RasterCache::storedBytes(const fs::path& file, const SpriteData& art
     return std::size_t(h.partWidth) * h.partHeight * 4;
 }
 
-ShownRaster RasterCache::read(const fs::path& file, const SpriteData& art, int width,
-                              int height) const {
+ShownRaster RasterCache::read(const fs::path& file, const SpriteData& art, int width, int height,
+                              const Into& into) const {
     std::error_code ec;
     const std::uintmax_t size = fs::file_size(file, ec);
     if (ec) return {};
     std::ifstream in(file, std::ios::binary);
     Header h;
     if (!readHeader(in, size, art, width, height, h)) return {};
-    SDL_Surface* s = newRaster(int(h.partWidth), int(h.partHeight));
+    const bool whole = h.partX == 0 && h.partY == 0 && h.partWidth == h.wholeWidth &&
+                       h.partHeight == h.wholeHeight;
+    SDL_Surface* given = whole && into ? into(int(h.partWidth), int(h.partHeight)) : nullptr;
+    SDL_Surface* s = given ? given : newRaster(int(h.partWidth), int(h.partHeight));
     if (!s) return {};
     bool ok = true;
     for (int y = 0; y < s->h && ok; ++y)
         ok = bool(in.read(static_cast<char*>(s->pixels) + std::ptrdiff_t(y) * s->pitch,
                           std::streamsize(s->w) * 4));
     if (!ok || checksum(*s) != h.pixels) {
-        SDL_FreeSurface(s);
+        if (!given) SDL_FreeSurface(s);
         return {};
     }
     return {s, int(h.partX), int(h.partY), int(h.wholeWidth), int(h.wholeHeight)};

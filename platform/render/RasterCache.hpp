@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -66,9 +67,14 @@ class RasterCache {
     RasterCache(const RasterCache&) = delete;
     RasterCache& operator=(const RasterCache&) = delete;
 
+    // Where a raster read from disk whole is put: a surface of `width` x `height` ARGB8888 pixels
+    // the caller owns (a texture's own), or null for one of the cache's.
+    using Into = std::function<SDL_Surface*(int width, int height)>;
     // The part that shows of a `width` x `height` raster of vector art, read from disk or
-    // rasterised (and then kept); no part when the art cannot be rasterised.
-    [[nodiscard]] ShownRaster shown(const SpriteData& art, int width, int height);
+    // rasterised (and then kept); no part when the art cannot be rasterised. A whole one read
+    // from disk is read into what `into` gives, when it gives one.
+    [[nodiscard]] ShownRaster shown(const SpriteData& art, int width, int height,
+                                    const Into& into = {});
     // The same raster whole; null when the art cannot be rasterised. The caller frees it.
     [[nodiscard]] SDL_Surface* raster(const SpriteData& art, int width, int height);
 
@@ -105,7 +111,7 @@ class RasterCache {
     [[nodiscard]] static bool readHeader(std::istream& in, std::uintmax_t fileSize,
                                          const SpriteData& art, int width, int height, Header& h);
     ShownRaster read(const std::filesystem::path& file, const SpriteData& art, int width,
-                     int height) const;
+                     int height, const Into& into = {}) const;
     // The bytes of the part a stored raster holds by its header, 0 when there is none.
     [[nodiscard]] std::size_t storedBytes(const std::filesystem::path& file, const SpriteData& art,
                                           int width, int height) const;

@@ -20,6 +20,9 @@ namespace fs = std::filesystem;
 constexpr const char* girlArt = "sprites/girl/girl.svg";
 constexpr RasterSize largeSize{756, 972};
 constexpr RasterSize smallSize{336, 432};
+// A background, whole, drawn at its 1920 x 1080 on a camera of 108 pixels a unit.
+constexpr const char* backgroundArt = "sprites/spa/background.svg";
+constexpr RasterSize backgroundSize{2073, 1166};
 
 std::string pixelsOf(SDL_Surface* s) {
     std::string out;
@@ -95,46 +98,56 @@ TEST_F(RasterAhead, ABrokenRasterLeftOnDiskIsMadeAgain) {
 }
 
 // The loading screen keeps no texture of a large raster; the scene's first frame reads it from
-// disk and draws the same picture as a start that made nothing ahead.
+// disk (straight into its texture) and draws the same picture as a start that made nothing
+// ahead, a file broken meanwhile too.
 TEST_F(RasterAhead, ASceneWhoseLargeArtWaitedOnDiskDrawsTheSame) {
-    // The girl as the salon draws her: 9 world units on a camera of 108 pixels a unit.
-    auto sceneOf = [](std::string name, bool withGirl) {
-        return SceneEntry{std::move(name), [withGirl](World& w) {
+    auto sceneOf = [](std::string name, bool withArt) {
+        return SceneEntry{std::move(name), [withArt](World& w) {
                               w.createObject("Main Camera").addComponent<Camera>();
-                              if (withGirl) {
-                                  auto& r = w.createObject("Girl").addComponent<SpriteRenderer>();
+                              for (const char* art : {backgroundArt, girlArt}) {
+                                  if (!withArt) break;
+                                  auto& r = w.createObject(art).addComponent<SpriteRenderer>();
                                   std::string error;
-                                  r.sprite = assets()->sprite(girlArt, error);
+                                  r.sprite = assets()->sprite(art, error);
                               }
                               return std::vector<std::string>{};
                           }};
     };
     engine_.scenes().setBuildList({sceneOf("Salon", false), sceneOf("Spa", true)});
     Renderer& renderer = backend_->renderer();
-    auto spaPicture = [&](bool ahead) {
+    auto spaPicture = [&](bool ahead, bool broken) {
         EXPECT_TRUE(engine_.scenes().loadNow("Salon").empty());
         frames(1);
         (void)renderer.captureScreen();
         if (ahead) {
             renderer.prefetchScene("Spa");
             renderer.finishPrefetch();
-            EXPECT_EQ(renderer.texturesKept(), 0u) << "the girl waits on disk";
+            EXPECT_EQ(renderer.texturesKept(), 0u) << "the girl and the background wait on disk";
+        }
+        for (const RasterSize size : {largeSize, backgroundSize}) {
+            if (!broken) break;
+            std::string bytes = readFile(fileOf(size));
+            bytes[bytes.size() / 2] ^= 0x40;
+            writeFile(fileOf(size), bytes);
         }
         EXPECT_TRUE(engine_.scenes().loadNow("Spa").empty());
         frames(1);
         return renderer.captureScreen().pixels;
     };
-    const auto drawn = spaPicture(false);
+    const auto drawn = spaPicture(false, false);
     ASSERT_FALSE(fileOf(largeSize).empty()) << "the spa drew her large";
-    EXPECT_EQ(spaPicture(true), drawn);
+    ASSERT_FALSE(fileOf(backgroundSize).empty()) << "and its background whole";
+    EXPECT_EQ(spaPicture(true, false), drawn);
+    EXPECT_EQ(spaPicture(true, true), drawn);
+    EXPECT_EQ(spaPicture(false, false), drawn) << "read from disk, the file made again";
 }
 
 // A raster is SDL_image's rasterisation turned into ARGB8888 in its own buffer and cut to the
 // size asked for: the same pixels as SDL's conversion, at sizes SDL_image rounds past.
 TEST_F(RasterAhead, ARasterHasTheRasterisersPixelsInArgbAtTheSizeAsked) {
-    for (const char* reference : {girlArt, "sprites/spa/background.svg", "sprites/ui/panel.svg"}) {
+    for (const char* reference : {girlArt, backgroundArt, "sprites/ui/panel.svg"}) {
         const Sprite art = loadSprite(*backend_, reference);
-        for (const RasterSize size : {largeSize, smallSize, RasterSize{2073, 1166}}) {
+        for (const RasterSize size : {largeSize, smallSize, backgroundSize}) {
             SCOPED_TRACE(::testing::Message()
                          << reference << " " << size.width << "x" << size.height);
             SDL_RWops* rw = SDL_RWFromConstMem(art.data()->svg.data(), int(art.data()->svg.size()));
