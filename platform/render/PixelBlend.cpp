@@ -7,9 +7,6 @@ namespace platform {
 
 namespace {
 
-// Eight pixels' channels, and the same widened.
-using Channels = std::uint8_t __attribute__((vector_size(32)));
-using WideChannels = std::uint16_t __attribute__((vector_size(64)));
 // Eight pixels, and their channels two by two (red and blue, green and alpha) in 16-bit lanes.
 using Pixels = std::uint32_t __attribute__((vector_size(32)));
 using Lanes = std::uint16_t __attribute__((vector_size(32)));
@@ -23,27 +20,6 @@ constexpr std::size_t step = sizeof(Pixels) / 4;
 }
 
 }  // namespace
-
-void veilPixels(std::uint8_t* pixels, std::size_t count, SDL_Color veil) {
-    const auto share = [&veil](Uint8 c) { return std::uint32_t(c * veil.a / 255); };
-    const std::uint32_t own =
-        std::uint32_t(veil.a) << 24 | share(veil.r) << 16 | share(veil.g) << 8 | share(veil.b);
-    Channels add;
-    for (std::size_t i = 0; i < step; ++i)
-        std::memcpy(reinterpret_cast<char*>(&add) + i * 4, &own, 4);
-    const auto keep = std::uint16_t(255 - veil.a);
-    // The last few pixels go through a full step of their own.
-    for (std::size_t i = 0; i < count; i += step) {
-        const std::size_t n = std::min(step, count - i) * 4;
-        Channels p{};
-        std::memcpy(&p, pixels + i * 4, n);
-        WideChannels t = __builtin_convertvector(p, WideChannels) * keep;
-        // t / 255 for every t up to 255 * 255.
-        t = (t + 1 + (t >> 8)) >> 8;
-        const Channels veiled = __builtin_convertvector(t, Channels) + add;
-        std::memcpy(pixels + i * 4, &veiled, n);
-    }
-}
 
 // `mix(s, d)` on each eight pixels of `src` (s) over `dst` (d), but runs of clear ones, which
 // leave what lies under; the last few go through a step of their own, the rest of it clear.
@@ -131,6 +107,38 @@ void blendPixels(const std::uint8_t* src, std::uint8_t* dst, std::size_t count) 
     by255(underGreenAlpha);
     const Pixels up = reinterpret_cast<Pixels>(greenAlpha + underGreenAlpha) << 8;
     d = reinterpret_cast<Pixels>(redBlue + underRedBlue) | up;
+}
+
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__)
+[[gnu::target_clones("avx2", "default")]]
+#endif
+void veilPixels(std::uint8_t* pixels, std::size_t count, SDL_Color veil) {
+    constexpr std::uint32_t low = 0x00ff00ffu;
+    const auto share = [&veil](Uint8 c) { return std::uint32_t(c * veil.a / 255); };
+    const Pixels ownRedBlue = Pixels{} + (share(veil.r) << 16 | share(veil.b));
+    const Pixels ownGreenAlpha = Pixels{} + (std::uint32_t(veil.a) << 16 | share(veil.g));
+    const Pixels keep = Pixels{} + (std::uint32_t(255 - veil.a) * 0x00010001u);
+    const auto veiled = [&](Pixels & p) __attribute__((always_inline)) {
+        Lanes redBlue = reinterpret_cast<Lanes>(p & low) * reinterpret_cast<Lanes>(keep);
+        Lanes greenAlpha = reinterpret_cast<Lanes>(p >> 8 & low) * reinterpret_cast<Lanes>(keep);
+        by255(redBlue);
+        by255(greenAlpha);
+        const Pixels up = (reinterpret_cast<Pixels>(greenAlpha) + ownGreenAlpha) << 8;
+        p = (reinterpret_cast<Pixels>(redBlue) + ownRedBlue) | up;
+    };
+    std::size_t i = 0;
+    for (; i + step <= count; i += step) {
+        Pixels p;
+        std::memcpy(&p, pixels + i * 4, sizeof p);
+        veiled(p);
+        std::memcpy(pixels + i * 4, &p, sizeof p);
+    }
+    // The last few pixels go through a step of their own.
+    if (i == count) return;
+    Pixels p{};
+    std::memcpy(&p, pixels + i * 4, (count - i) * 4);
+    veiled(p);
+    std::memcpy(pixels + i * 4, &p, (count - i) * 4);
 }
 
 #if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__)
