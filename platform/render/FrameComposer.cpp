@@ -338,6 +338,14 @@ SDL_Texture* readableTexture(SDL_Renderer* sdl, SDL_Surface* pixels) {
 
 namespace {
 
+// Whether `texture` is one readableTexture makes (`width` x `height`).
+bool readable(SDL_Texture* texture, int& width, int& height) {
+    Uint32 format = 0;
+    int access = 0;
+    return SDL_QueryTexture(texture, &format, &access, &width, &height) == 0 &&
+           format == SDL_PIXELFORMAT_ARGB8888 && access == SDL_TEXTUREACCESS_STREAMING;
+}
+
 bool noteRims(SDL_Texture* texture, SDL_Surface* surface) {
     const SDL_PixelFormat* f = surface->format;
     const int w = surface->w, h = surface->h;
@@ -478,11 +486,11 @@ SDL_FRect DrawList::snapped(const SDL_FRect& r) const {
 }
 
 bool DrawList::same(const DrawCommand& a, const DrawList& other, const DrawCommand& b) const {
-    if (a.kind != b.kind || a.texture != b.texture || a.clipped != b.clipped ||
-        a.blend != b.blend || a.flip != b.flip || !sameColor(a.color, b.color) ||
-        !sameRect(a.src, b.src) || a.angle != b.angle || a.dst.x != b.dst.x || a.dst.y != b.dst.y ||
-        a.dst.w != b.dst.w || a.dst.h != b.dst.h || a.vertexCount != b.vertexCount ||
-        (a.clipped && !sameRect(a.clip, b.clip)))
+    if (a.freed || b.freed || a.kind != b.kind || a.texture != b.texture ||
+        a.clipped != b.clipped || a.blend != b.blend || a.flip != b.flip ||
+        !sameColor(a.color, b.color) || !sameRect(a.src, b.src) || a.angle != b.angle ||
+        a.dst.x != b.dst.x || a.dst.y != b.dst.y || a.dst.w != b.dst.w || a.dst.h != b.dst.h ||
+        a.vertexCount != b.vertexCount || (a.clipped && !sameRect(a.clip, b.clip)))
         return false;
     // SDL_Vertex is floats and bytes without padding, so equal bytes are equal vertices.
     return a.vertexCount == 0 ||
@@ -680,13 +688,11 @@ bool DrawList::drawPieces(SDL_Renderer* sdl, const DrawCommand& c, const SDL_Rec
 bool DrawList::drawOwn(SDL_Renderer* sdl, const DrawCommand& c, const SDL_Rect& clip,
                        bool unblended) const {
     SDL_BlendMode blend{};
-    Uint32 format = 0;
-    int access = 0, tw = 0, th = 0;
+    int tw = 0, th = 0;
     if (!canvas_ || c.kind != DrawCommand::Kind::Copy || loose(c) ||
         SDL_GetTextureBlendMode(c.texture, &blend) != 0 || blend != SDL_BLENDMODE_BLEND ||
-        SDL_QueryTexture(c.texture, &format, &access, &tw, &th) != 0 ||
-        format != SDL_PIXELFORMAT_ARGB8888 || access != SDL_TEXTUREACCESS_STREAMING ||
-        !inside(c.src, {0, 0, tw, th}) || SDL_GetRenderTarget(sdl) != nullptr)
+        !readable(c.texture, tw, th) || !inside(c.src, {0, 0, tw, th}) ||
+        SDL_GetRenderTarget(sdl) != nullptr)
         return false;
     const bool tinted = !sameColor(c.color, {255, 255, 255, 255});
     const int dx = int(c.dst.x) - c.src.x, dy = int(c.dst.y) - c.src.y;
@@ -752,11 +758,11 @@ void DrawList::run(SDL_Renderer* sdl, const DrawCommand& c, const SDL_Rect& clip
     }
 }
 
-void DrawList::draw(SDL_Renderer* sdl, std::size_t first) const {
+void DrawList::draw(SDL_Renderer* sdl, std::size_t first, std::size_t end) const {
     const SDL_Rect output{0, 0, width_, height_};
     const std::vector<bool> hidden = hiddenIn(output);
     const bool base = opaqueBase();
-    for (std::size_t i = first; i < commands_.size(); ++i) {
+    for (std::size_t i = first; i < std::min(end, commands_.size()); ++i) {
         if (hidden[i]) continue;
         const DrawCommand& c = commands_[i];
         SDL_RenderSetClipRect(sdl, c.clipped ? &c.clip : nullptr);
@@ -835,12 +841,21 @@ void FrameComposer::dropKept(const Pick& drop) {
 
 void FrameComposer::forget(SDL_Texture* texture) {
     shapes().erase(texture);
-    valid_ = false;
     underValid_ = false;
+    std::vector<SDL_Texture*> freed{texture};
     const auto made = [texture](const auto& entry) { return std::get<0>(entry.first) == texture; };
-    dropKept(made);
+    dropKept([&](const auto& entry) {
+        if (!made(entry)) return false;
+        freed.push_back(entry.second.texture);
+        return true;
+    });
     std::erase_if(sources_, made);
     std::erase_if(tintSeen_, made);
+    // A new texture may come at a freed one's address: the draws of it (or of a copy made from
+    // it) already recorded never match a later draw, so only where they lay is drawn again.
+    for (DrawList& list : lists_)
+        for (DrawCommand& c : list.commands_)
+            if (std::find(freed.begin(), freed.end(), c.texture) != freed.end()) c.freed = true;
 }
 
 void FrameComposer::dropUnused(bool all) {
@@ -870,6 +885,20 @@ constexpr int veilBand = 64;
 bool FrameComposer::drawVeiled(const DrawList& now, std::size_t veil, SDL_Texture* output) {
     const int w = now.width(), h = now.height();
     const SDL_Rect whole{0, 0, w, h};
+    const SDL_Color color = now.commands_[veil].color;
+    // On the composer's own canvas what lies under the veil is drawn whole and veiled where it
+    // lies, about as fast as a kept picture read back, and without one (a full-screen buffer
+    // while a fade lasts, at the peak of every scene change).
+    if (SDL_Surface* canvas = now.canvas_) {
+        now.draw(sdl_, 0, veil);
+        if (SDL_RenderFlush(sdl_) != 0) return false;
+        for (int y = 0; y < h; ++y)
+            veilPixels(
+                static_cast<std::uint8_t*>(canvas->pixels) + std::ptrdiff_t(y) * canvas->pitch,
+                std::size_t(w), color);
+        now.draw(sdl_, veil + 1);
+        return true;
+    }
     if (!under_) {
         under_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
         underValid_ = false;
@@ -904,7 +933,6 @@ bool FrameComposer::drawVeiled(const DrawList& now, std::size_t veil, SDL_Textur
     underList_ = std::move(under);
     // Each band read into the band texture, veiled there and copied into the output (a lock
     // waits for the band's last copy to be drawn).
-    const SDL_Color color = now.commands_[veil].color;
     underValid_ = true;
     for (int top = 0; top < h && underValid_; top += veilBand) {
         const SDL_Rect rows{0, top, w, std::min(veilBand, h - top)};
@@ -969,6 +997,8 @@ void FrameComposer::useScaled(DrawList& list) {
 
 SDL_Texture* FrameComposer::bake(SDL_Texture* texture, const SDL_Rect& src, int width, int height,
                                  SDL_Color mod) {
+    if (canvas_ && sameColor(mod, {255, 255, 255, 255}))
+        if (SDL_Texture* t = stretched(texture, src, width, height)) return t;
     SDL_Texture* t =
         SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
     if (!t) return nullptr;
@@ -979,23 +1009,40 @@ SDL_Texture* FrameComposer::bake(SDL_Texture* texture, const SDL_Rect& src, int 
                     SDL_RenderSetClipRect(sdl_, nullptr) == 0 &&
                     SDL_RenderCopy(sdl_, texture, &src, nullptr) == 0;
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    // Drawn on the composer's own canvas, the copy is read back into a texture it can read.
-    SDL_Texture* kept = ok && canvas_
-                            ? SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888,
-                                                SDL_TEXTUREACCESS_STREAMING, width, height)
-                            : nullptr;
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (kept && SDL_LockTexture(kept, nullptr, &pixels, &pitch) == 0) {
-        const bool read =
-            SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;
-        SDL_UnlockTexture(kept);
-        if (read) std::swap(t, kept);
-    }
-    if (kept) SDL_DestroyTexture(kept);
     SDL_SetRenderTarget(sdl_, nullptr);
     if (!ok) {
         SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return t;
+}
+
+SDL_Texture* FrameComposer::stretched(SDL_Texture* texture, const SDL_Rect& src, int width,
+                                      int height) {
+    int tw = 0, th = 0;
+    if (!readable(texture, tw, th) || !inside(src, {0, 0, tw, th})) return nullptr;
+    SDL_Texture* t = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                       width, height);
+    void *from = nullptr, *to = nullptr;
+    int fromPitch = 0, toPitch = 0;
+    bool ok = t && SDL_LockTexture(texture, nullptr, &from, &fromPitch) == 0;
+    if (ok) {
+        ok = SDL_LockTexture(t, nullptr, &to, &toPitch) == 0;
+        if (ok) {
+            SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormatFrom(from, tw, th, 32, fromPitch,
+                                                                    SDL_PIXELFORMAT_ARGB8888);
+            SDL_Surface* into = SDL_CreateRGBSurfaceWithFormatFrom(to, width, height, 32, toPitch,
+                                                                   SDL_PIXELFORMAT_ARGB8888);
+            ok = whole && into && SDL_SoftStretchLinear(whole, &src, into, nullptr) == 0;
+            SDL_FreeSurface(whole);
+            SDL_FreeSurface(into);
+            SDL_UnlockTexture(t);
+        }
+        SDL_UnlockTexture(texture);
+    }
+    if (!ok) {
+        if (t) SDL_DestroyTexture(t);
         return nullptr;
     }
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);

@@ -29,6 +29,8 @@ struct DrawCommand {
     Kind kind = Kind::Fill;
     std::uint8_t flip = 0;
     bool clipped = false;
+    // Its texture was freed since it was recorded (see FrameComposer::forget).
+    bool freed = false;
     SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
     SDL_Color color{};  // a fill's colour, a texture's modulation
     SDL_Texture* texture = nullptr;
@@ -54,8 +56,8 @@ class DrawList {
                 double angle, int flip);
     void geometry(SDL_Texture* texture, std::span<const SDL_Vertex> vertices);
 
-    // Draws every command from `first` on, each in its own clip.
-    void draw(SDL_Renderer* sdl, std::size_t first = 0) const;
+    // Draws every command from `first` on (to `end`), each in its own clip.
+    void draw(SDL_Renderer* sdl, std::size_t first = 0, std::size_t end = SIZE_MAX) const;
     // Draws the commands that touch `area`, clipped to it.
     void draw(SDL_Renderer* sdl, const SDL_Rect& area) const;
 
@@ -130,7 +132,8 @@ class FrameComposer {
     [[nodiscard]] bool software() const noexcept { return software_; }
     // Brings the target up to the recorded frame and copies it to the screen.
     void compose();
-    // `texture` is freed: a new one may sit at its address, so the next frame is drawn whole.
+    // `texture` is freed: a new one may sit at its address, so the next frame draws again where
+    // it (or a copy made from it) was drawn.
     void forget(SDL_Texture* texture);
     // For checks: every frame drawn whole.
     void setFullRedraw(bool always) noexcept { always_ = always; }
@@ -165,15 +168,20 @@ class FrameComposer {
     // `mod` (scaled to fit); null when the renderer cannot make it.
     SDL_Texture* bake(SDL_Texture* texture, const SDL_Rect& src, int width, int height,
                       SDL_Color mod);
+    // On the canvas: `src` of a texture readableTexture made, scaled by SDL's own stretch (what
+    // its software renderer runs for an unblended scaled copy) straight into a new such texture;
+    // null when it cannot be.
+    SDL_Texture* stretched(SDL_Texture* texture, const SDL_Rect& src, int width, int height);
     void dropUnused(bool all);
     // Frees the scaled, turned and tinted copies whose entry `drop` picks.
     template <class Pick>
     void dropKept(const Pick& drop);
     // SDL blends a translucent fill pixel by pixel (a fader over 1920 x 1080: 12 ms): a frame
-    // veiled whole is drawn from the picture under its veil, kept and drawn again only where
-    // what lies under the veil changed, read back a band of rows at a time, veiled by a loop of
-    // the composer's own (the same pixels) and copied into the output; then what lies over the
-    // veil. False when it cannot be.
+    // veiled whole is veiled by a loop of the composer's own (the same pixels). On its canvas,
+    // in place over what lies under the veil, drawn whole; else from the picture under the
+    // veil, kept and drawn again only where what lies under the veil changed, read back a band
+    // of rows at a time, veiled and copied into the output. Then what lies over the veil.
+    // False when it cannot be.
     bool drawVeiled(const DrawList& now, std::size_t veil, SDL_Texture* output);
     void dropVeil();
 

@@ -46,13 +46,19 @@ bool shows(const SpriteData& sprite, Color color) {
 
 // What the loading screen's art making may take of each frame, so the bar keeps its pace.
 constexpr auto prefetchBudget = std::chrono::milliseconds(8);
-// The time a windowed frame has in all.
-constexpr auto frameSlot = std::chrono::nanoseconds(1'000'000'000 / 60);
+// Windowed, the art making stops where the frame would end its draw past this, so its present
+// and the machine's jitter keep room in its 1/60 s.
+constexpr auto frameAim = std::chrono::milliseconds(11);
+// Windowed, the worker is handed a few rasters at a time: frames never wait for it, and what a
+// scene that leaves meanwhile did not hand it is never made.
+constexpr std::size_t aheadInFlight = 4;
 // Rasters this small are not timed: the fixed cost of a texture would skew the rate a pixel.
 constexpr int timedPixels = 128 * 128;
 
 // Frames a sprite's size stays put before it counts as at rest and gets a raster of its own.
 constexpr std::uint64_t settleFrames = 10;
+// Drawn frames a text's texture is kept after its last draw.
+constexpr std::uint64_t textKeptFrames = 10;
 
 // While a sprite's drawn size keeps changing (a scale tween) and it has no raster near that
 // size, it is rasterised at heights on a ladder of 25 % steps and scaled down slightly when
@@ -313,6 +319,9 @@ void Renderer::runGuiPass(Engine& engine) {
     if (!headless_) {
         drawFrame();
         afterPrefetch_ = std::chrono::steady_clock::now() - prefetched;
+        // A scene already making the next one ready (the loading screen) is about to leave.
+        if (foreseen_ != std::pair(scene_, screen_.y) && aheadScene_.empty())
+            foreseeSceneOnScreen();
     }
 }
 
@@ -369,7 +378,7 @@ void Renderer::drawFrame() {
     composer_->compose();
     freeRetired();
     ++framesDrawn_;
-    if (framesDrawn_ % 120 == 0) evictUnused();
+    evictUnused();
 }
 
 void Renderer::drawGui(DrawList& list) {
@@ -626,20 +635,43 @@ Renderer::CachedTexture* Renderer::vectorTexture(const SpriteData* data, RasterS
 Renderer::CachedTexture* Renderer::makeRaster(const Sprite& sprite, RasterSize size, bool atRest) {
     const SpriteData* data = sprite.data();
     const auto [w, h] = size;
+    // On the software renderer a whole raster on disk is read straight into its texture's
+    // pixels: a background is never held twice.
+    SDL_Texture* filled = nullptr;
+    SDL_Surface* view = nullptr;
+    const auto into = [this, &filled, &view](int pw, int ph) -> SDL_Surface* {
+        filled =
+            SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pw, ph);
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (filled && SDL_LockTexture(filled, nullptr, &pixels, &pitch) == 0)
+            view = SDL_CreateRGBSurfaceWithFormatFrom(pixels, pw, ph, 32, pitch,
+                                                      SDL_PIXELFORMAT_ARGB8888);
+        return view;
+    };
+    ShownRaster raster =
+        cache_ ? cache_->shown(*data, w, h, composer_->software() ? into : RasterCache::Into{})
+               : shownPart(data->rasterize(w, h));
+    if (filled && (!view || raster.part != view)) {
+        // Not read into it (broken on disk, made again): the raster is copied as ever.
+        if (view) SDL_FreeSurface(view);
+        SDL_DestroyTexture(filled);
+        filled = nullptr;
+    }
     // A sprite being resized is drawn scaled: it keeps its rasters whole.
-    ShownRaster raster = cache_ ? cache_->shown(*data, w, h) : shownPart(data->rasterize(w, h));
     if (!atRest) raster = ShownRaster{wholeRaster(raster), 0, 0, raster.width, raster.height};
-    CachedTexture* entry = keepRaster(sprite.shared(), size, raster);
+    CachedTexture* entry = keepRaster(sprite.shared(), size, raster, filled);
     return entry ? firstUse(*entry, atRest) : nullptr;
 }
 
 Renderer::CachedTexture* Renderer::keepRaster(const std::shared_ptr<const SpriteData>& art,
-                                              RasterSize size, ShownRaster raster) {
+                                              RasterSize size, ShownRaster raster,
+                                              SDL_Texture* filled) {
     if (!raster.part) return nullptr;
     const std::string key = rasterKey(art.get(), size);
     CachedTexture* entry = nullptr;
     if (raster.whole()) {
-        entry = keepTexture(key, art, raster.part, true);
+        entry = keepTexture(key, art, raster.part, true, filled);
         SDL_FreeSurface(raster.part);
     } else {
         CachedTexture pending;
@@ -688,6 +720,8 @@ void Renderer::dropTexture(std::unordered_map<std::string, CachedTexture>::itera
 void Renderer::prefetchScene(std::string_view scene) {
     // Headless runs that never drew (scripts, checks) would make art nobody sees.
     if (!cache_ || (headless_ && framesDrawn_ == 0)) return;
+    // What the scene on screen has not handed the worker yet is not needed any more.
+    prefetch_.clear();
     aheadScene_ = scene;
     cache_->saveIndex();
     std::vector<RasterCache::Drawn> art = cache_->drawnIn(scene);
@@ -698,6 +732,25 @@ void Renderer::prefetchScene(std::string_view scene) {
         prefetch_.emplace_back(std::move(drawn.reference), drawn.size);
 }
 
+void Renderer::foreseeSceneOnScreen() {
+    // At a new window size, what was asked for or made at the last one would never be drawn.
+    if (foreseen_.first == scene_) {
+        prefetch_.clear();
+        for (auto it = textures_.begin(); it != textures_.end();) {
+            const auto next = std::next(it);
+            if (it->second.madeAhead && it->second.aheadFor.empty()) dropTexture(it);
+            it = next;
+        }
+    }
+    foreseen_ = {scene_, screen_.y};
+    Assets* assets = engine_ ? engine_->find<Assets>() : nullptr;
+    if (!cache_ || !assets) return;
+    // After its first frame, a window makes the art the scene's file shows, or shows later, at
+    // the window's own size: the index knows the sizes of the screens the scene was drawn on.
+    for (RasterCache::Drawn& drawn : sceneArt(*assets, scene_, screen_.y, composer_->software()))
+        prefetch_.emplace_back(std::move(drawn.reference), drawn.size);
+}
+
 void Renderer::finishPrefetch() {
     runPrefetch(false);
 }
@@ -705,7 +758,7 @@ void Renderer::finishPrefetch() {
 std::chrono::nanoseconds Renderer::prefetchShare(std::chrono::steady_clock::time_point now) const {
     // Headless frames always take the same share, so the art is ready after as many frames.
     if (headless_) return prefetchBudget;
-    const auto left = frameSlot - (now - frameBegan_) - afterPrefetch_;
+    const auto left = frameAim - (now - frameBegan_) - afterPrefetch_;
     return std::clamp<std::chrono::nanoseconds>(left, std::chrono::nanoseconds::zero(),
                                                 prefetchBudget);
 }
@@ -717,8 +770,12 @@ void Renderer::runPrefetch(bool budgeted) {
     const auto spent = [&start] { return std::chrono::steady_clock::now() - start; };
     const auto share = until - start;
     Assets* art = engine_ ? engine_->find<Assets>() : nullptr;
+    const auto room = [&] {
+        return !budgeted ||
+               (spent() < share && (headless_ || cache_->aheadPending() < aheadInFlight));
+    };
     // Reading the art (its file, its size) stays on this thread, a few each frame.
-    while (!prefetch_.empty() && (!budgeted || spent() < share)) {
+    while (!prefetch_.empty() && room()) {
         const auto [reference, size] = std::move(prefetch_.back());
         prefetch_.pop_back();
         std::string error;
@@ -736,10 +793,11 @@ void Renderer::runPrefetch(bool budgeted) {
         keepMadeAhead(false, until, false);
         return;
     }
-    // What was made since the last frame comes first; then the frame waits out what is left of
-    // its share, so the art is ready after as many frames however fast they come (headless
-    // frames come far faster than the screen's), and keeps what fits in the rest.
+    // What was made since the last frame comes first. Headless, the frame then waits out what is
+    // left of its share, so the art is ready after as many frames however fast they come, and
+    // keeps what fits in the rest; a window's frames come at the screen's pace and never wait.
     keepMadeAhead(true, until, true);
+    if (!headless_) return;
     cache_->waitAhead(until - std::chrono::steady_clock::now());
     keepMadeAhead(true, until, false);
 }
@@ -780,8 +838,9 @@ std::size_t Renderer::prefetchPending() const {
 
 Renderer::CachedTexture* Renderer::keepTexture(const std::string& key,
                                                std::weak_ptr<const SpriteData> owner,
-                                               SDL_Surface* surface, bool smooth) {
-    SDL_Texture* t = newTexture(surface, smooth);
+                                               SDL_Surface* surface, bool smooth,
+                                               SDL_Texture* filled) {
+    SDL_Texture* t = newTexture(surface, smooth, filled);
     if (!t) return nullptr;
     CachedTexture entry;
     entry.owner = std::move(owner);
@@ -794,8 +853,9 @@ Renderer::CachedTexture* Renderer::keepTexture(const std::string& key,
     return useTexture(it.first->second);
 }
 
-SDL_Texture* Renderer::newTexture(SDL_Surface* surface, bool smooth) {
-    SDL_Texture* t = readableTexture(sdl_, surface);
+SDL_Texture* Renderer::newTexture(SDL_Surface* surface, bool smooth, SDL_Texture* filled) {
+    if (filled) SDL_UnlockTexture(filled);
+    SDL_Texture* t = filled ? filled : readableTexture(sdl_, surface);
     if (!t) return nullptr;
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     if (smooth) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
@@ -874,6 +934,8 @@ void Renderer::dropLeftScene(const std::string& scene) {
     }
     // Art the last scene drew at other sizes is not being resized here.
     lastMiss_.clear();
+    // What the leaving scene freed goes back to the system before the next scene's art comes.
+    releaseFreedMemory();
 }
 
 void Renderer::evictUnused() {
@@ -882,7 +944,13 @@ void Renderer::evictUnused() {
         const auto next = std::next(it);
         const bool isText = it->first.starts_with("text/");
         const bool orphan = !isText && it->second.owner.expired();
-        if (orphan || framesDrawn_ - it->second.lastUsed > 600) dropTexture(it);
+        // Art made ahead waits for its first draw (a pick the player takes a while to make);
+        // a scene change frees what no scene still needs. A text not drawn for a few frames has
+        // most likely changed (a counter, the loading percentage: a loading screen kept a
+        // hundred of them).
+        const std::uint64_t kept = isText ? textKeptFrames : 600;
+        const bool unused = !it->second.madeAhead && framesDrawn_ - it->second.lastUsed > kept;
+        if (orphan || unused) dropTexture(it);
         it = next;
     }
 }

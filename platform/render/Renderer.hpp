@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/render/Drawable.hpp"
@@ -169,9 +170,9 @@ class Renderer {
     void evictUnused();
     TTF_Font* openFont(const FontData& font, int pixelSize);
     // A blended texture of `surface` kept under `key` (null when it cannot be made); `smooth`
-    // scales it linearly.
+    // scales it linearly; `filled`, see newTexture.
     CachedTexture* keepTexture(const std::string& key, std::weak_ptr<const SpriteData> owner,
-                               SDL_Surface* surface, bool smooth);
+                               SDL_Surface* surface, bool smooth, SDL_Texture* filled = nullptr);
     // A kept texture, marked as used this frame.
     CachedTexture* useTexture(CachedTexture& entry);
     // The texture `sprite` is drawn from when it covers `drawn` pixels, or null.
@@ -185,8 +186,10 @@ class Renderer {
                   Color color);
     // The texture of `entry` as a draw needs it: `whole` or as kept; null when it cannot be made.
     SDL_Texture* textureOf(CachedTexture& entry, bool whole);
-    // A blended texture of `surface` (not freed here); `smooth` scales it linearly.
-    SDL_Texture* newTexture(SDL_Surface* surface, bool smooth);
+    // A blended texture of `surface` (not freed here); `smooth` scales it linearly. `filled`: a
+    // locked streaming texture whose pixels `surface` is (a raster read straight into it), made
+    // the texture instead of a copy.
+    SDL_Texture* newTexture(SDL_Surface* surface, bool smooth, SDL_Texture* filled = nullptr);
     // Frees textures replaced before the frame just composed.
     void freeRetired();
     // The kept raster of vector art `data` of `size`, or null.
@@ -194,15 +197,19 @@ class Renderer {
     // Rasterises (or reads from the disk cache) `sprite` at `size` and keeps its texture;
     // `atRest` notes it as drawn by the scene on screen, for the next time that scene loads.
     CachedTexture* makeRaster(const Sprite& sprite, RasterSize size, bool atRest);
-    // Keeps `raster` (freed here) as the texture of `art` at `size`, not yet drawn.
+    // Keeps `raster` (freed here) as the texture of `art` at `size`, not yet drawn; `filled`,
+    // see newTexture.
     CachedTexture* keepRaster(const std::shared_ptr<const SpriteData>& art, RasterSize size,
-                              ShownRaster raster);
+                              ShownRaster raster, SDL_Texture* filled = nullptr);
     // A kept raster drawn for the first time: from now on the draws know of it.
     CachedTexture* firstUse(CachedTexture& entry, bool atRest);
     void dropTexture(std::unordered_map<std::string, CachedTexture>::iterator it);
     // Once another scene is on screen: frees the textures of the one that left, but those
     // made or kept ahead for the scene on screen or for the one being made ready.
     void dropLeftScene(const std::string& scene);
+    // Windowed, once a scene's first frame is drawn (and at each new window size): makes its art
+    // at the window's size, what its file shows and what its components show later (picks).
+    void foreseeSceneOnScreen();
     // `budgeted`: takes a frame's share of time at most; otherwise makes all that was asked.
     void runPrefetch(bool budgeted = true);
     // What the art making may take of this frame, from `now`.
@@ -249,6 +256,8 @@ class Renderer {
     std::chrono::nanoseconds afterPrefetch_{};
     std::string aheadScene_;  // the scene whose art was last asked for ahead
     std::string scene_;       // the scene on screen at the last frame
+    // The scene on screen and the screen height its art was last foreseen at, windowed.
+    std::pair<std::string, float> foreseen_;
     std::uint64_t framesDrawn_ = 0;
     std::function<void()> release_;
     bool ttfStarted_ = false;

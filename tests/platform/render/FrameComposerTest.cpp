@@ -178,6 +178,38 @@ TEST_P(FrameComposerOutputs, FramesDrawnInPartsMatchWholeRedrawsOnTheSurfaceAndT
     EXPECT_GE(inParts, 50);
 }
 
+// A texture freed while the composer keeps frames and a new one made at its address (the same
+// texture with other pixels, the composer told it was freed), drawn where the first was: the
+// next frame, drawn in parts, draws the new one there as a whole redraw does.
+TEST_P(FrameComposerOutputs, ATextureMadeWhereAFreedOneWasIsDrawnAgain) {
+    ComposerOutput out(GetParam());
+    ASSERT_NE(out.sdl(), nullptr) << SDL_GetError();
+    SDL_Texture* mover = out.picture(60, 40);
+    SDL_Texture* still = out.picture(60, 40);
+    ASSERT_TRUE(mover && still) << SDL_GetError();
+    FrameComposer composer(out.sdl(), out.canvas());
+    const auto frame = [&](int n) {
+        DrawList& list = composer.begin(composerW, composerH);
+        list.fill({0, 0, float(composerW), float(composerH)}, {30, 60, 90, 255},
+                  SDL_BLENDMODE_NONE);
+        list.copy(still, {0, 0, 60, 40}, {120, 70, 60, 40}, {255, 255, 255, 255});
+        list.copy(mover, {0, 0, 60, 40}, {10.0f + float(n * 3), 20, 60, 40}, {255, 255, 255, 255});
+        composer.compose();
+    };
+    frame(0);
+    frame(1);
+    const std::vector<std::uint32_t> green(std::size_t(60) * 40, 0xc000ff00u);
+    SDL_UpdateTexture(still, nullptr, green.data(), 60 * 4);
+    composer.forget(still);
+    frame(2);
+    const long long redrawn = composer.lastRedrawn();
+    const auto parts = out.read();
+    composer.setFullRedraw(true);
+    composer.recompose();
+    EXPECT_TRUE(parts == out.read());
+    EXPECT_LT(redrawn, (long long)composerW * composerH);
+}
+
 INSTANTIATE_TEST_SUITE_P(Outputs, FrameComposerOutputs, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Window" : "Surface"; });
 
@@ -240,6 +272,44 @@ TEST(FrameComposerTurns, TurnedCopiesLookAsSdlTurnsThem) {
             }
         EXPECT_GT(compared, composerW * composerH / 2);
         EXPECT_LE(worst, 6);
+    }
+}
+
+// Scaled copies (a button pulsing, art drawn larger or smaller than made) drawn by the composer
+// against SDL's own scaled blending of the same draws, pixel for pixel, on the canvas and the
+// window: inside the output, reaching out of it, clipped, and fading.
+TEST_P(FrameComposerOutputs, ScaledCopiesDrawAsSdlScalesThem) {
+    ComposerOutput ours(GetParam()), theirs(GetParam());
+    ASSERT_NE(ours.sdl(), nullptr) << SDL_GetError();
+    ASSERT_NE(theirs.sdl(), nullptr) << SDL_GetError();
+    SDL_Texture* mine = ours.panel(120, 140, true);
+    SDL_Texture* sdls = theirs.panel(120, 140, false);
+    ASSERT_TRUE(mine && sdls) << SDL_GetError();
+    auto scene = [](DrawList& list, int frame, SDL_Texture* art) {
+        list.fill({0, 0, float(composerW), float(composerH)}, {30, 60, 90, 255},
+                  SDL_BLENDMODE_NONE);
+        const float pulse = 1 + 0.08f * float(frame % 7);
+        list.copy(art, {0, 0, 120, 140}, {40, 10, 60 * pulse, 70 * pulse}, {255, 255, 255, 255});
+        list.copy(art, {10, 20, 100, 100}, {150.5f, 30, 130, 95}, {255, 255, 255, 255});
+        list.copy(art, {0, 0, 120, 140}, {260, 100, 96, 112}, {255, 255, 255, 255});
+        const SDL_Rect clip{0, 0, 200, 150};
+        list.setClip(&clip);
+        // Fading: a steady modulation is drawn on the window from a copy modulated once, within
+        // a step of SDL's rounding.
+        list.copy(art, {0, 0, 120, 140}, {float(frame * 4), 90, 80, 93},
+                  {255, 220, 200, Uint8(100 + frame * 9)});
+        list.setClip(nullptr);
+    };
+    FrameComposer composer(ours.sdl(), ours.canvas());
+    for (int frame = 0; frame < 16; ++frame) {
+        scene(composer.begin(composerW, composerH), frame, mine);
+        composer.compose();
+        DrawList list;
+        list.clear(composerW, composerH, true);
+        scene(list, frame, sdls);
+        list.draw(theirs.sdl());
+        SDL_RenderPresent(theirs.sdl());
+        ASSERT_TRUE(ours.read() == theirs.read()) << "frame " << frame;
     }
 }
 

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "app/Game.hpp"
 #include "platform/audio/AudioService.hpp"
@@ -231,6 +233,46 @@ TEST_F(EngineTest, EachShippedPickIsForeseenAtTheSizeAWindowOfAnotherSizeDrawsIt
         }
         EXPECT_GE(drawnPicks, 32u) << name;
     }
+}
+
+// A window that opens a scene directly, at a size no run drew it at, makes the art the scene's
+// picks show, at the window's size, while the scene is on screen and before any pick.
+TEST_F(EngineTest, AWindowMakesTheArtOfASceneOpenedDirectlyAtItsOwnSizeBeforeAnyPick) {
+    auto backend = headlessBackend(engine_, 1280, 720);
+    ASSERT_TRUE(backend);
+    installAudio(engine_, {GLOW_ASSET_DIR, true});
+    app::registerGameTypes(engine_.registry());
+    BuildList list =
+        loadBuildList(std::filesystem::path(GLOW_ASSET_DIR) / "scenes", engine_.registry());
+    engine_.scenes().setBuildList(std::move(list.scenes));
+    // A window's renderer on SDL's software renderer, drawing every frame.
+    SDL_Surface* screen =
+        SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(screen);
+    ASSERT_NE(sdl, nullptr) << SDL_GetError();
+    Renderer window(sdl, {1280, 720}, false);
+    window.setOutputRelease([sdl, screen] {
+        SDL_DestroyRenderer(sdl);
+        SDL_FreeSurface(screen);
+    });
+    window.attach(engine_);
+    // The girl's layers, the picks' among them, are rasters of her whole canvas.
+    const auto canvasRasters = [this] {
+        std::size_t n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir_ / "cache" / "rasters"))
+            n += e.path().filename().string().ends_with("-756x972.argb");
+        return n;
+    };
+    ASSERT_THAT(engine_.scenes().loadNow("3. Makeover Scene"), ::testing::IsEmpty());
+    frames(1);
+    const std::size_t drawn = canvasRasters();
+    for (int i = 0; i < 2000 && (i < 2 || window.prefetchPending() > 0); ++i) {
+        frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    // Eight cheek shades, eight eye shades, the seven lipsticks not on yet and the eyelids,
+    // which blink later (the lenses are rasters of their own size).
+    EXPECT_GE(canvasRasters(), drawn + 24) << drawn << " drawn at first";
 }
 
 }  // namespace
