@@ -346,6 +346,18 @@ bool readable(SDL_Texture* texture, int& width, int& height) {
            format == SDL_PIXELFORMAT_ARGB8888 && access == SDL_TEXTUREACCESS_STREAMING;
 }
 
+// Whether each of the `count` pixels from `p` has all of `alpha`.
+bool allOpaque(const std::uint32_t* p, int count, std::uint32_t alpha) {
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+        if ((p[i] & p[i + 1] & p[i + 2] & p[i + 3] & p[i + 4] & p[i + 5] & p[i + 6] & p[i + 7] &
+             alpha) != alpha)
+            return false;
+    for (; i < count; ++i)
+        if ((p[i] & alpha) != alpha) return false;
+    return true;
+}
+
 bool noteRims(SDL_Texture* texture, SDL_Surface* surface) {
     const SDL_PixelFormat* f = surface->format;
     const int w = surface->w, h = surface->h;
@@ -361,7 +373,11 @@ bool noteRims(SDL_Texture* texture, SDL_Surface* surface) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(
             static_cast<const std::uint8_t*>(surface->pixels) + std::ptrdiff_t(y) * surface->pitch);
         const bool rowRim = y < maxRim || y >= h - maxRim;
+        // Between the top and bottom rims, all of a row but its side rims must be opaque (a
+        // background's millions of pixels: eight checked at a time).
+        if (!rowRim && !allOpaque(row + maxRim, w - 2 * maxRim, f->Amask)) return false;
         for (int x = 0; x < w; ++x) {
+            if (!rowRim && x == maxRim) x = w - maxRim;
             if ((row[x] & f->Amask) == f->Amask) continue;
             const bool columnRim = x < maxRim || x >= w - maxRim;
             if (!columnRim && !rowRim) return false;
