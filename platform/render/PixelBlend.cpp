@@ -3,6 +3,21 @@
 #include <algorithm>
 #include <cstring>
 
+// On x86-64 Linux the loops are also made for AVX2, which takes twice the pixels at a time; the
+// one to run is chosen as the game loads, before ThreadSanitizer's runtime starts, which that
+// choice would crash.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define GLOW_THREAD_SANITIZER
+#endif
+#endif
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && \
+    !defined(__SANITIZE_THREAD__) && !defined(GLOW_THREAD_SANITIZER)
+#define GLOW_AVX2_CLONE [[gnu::target_clones("avx2", "default")]]
+#else
+#define GLOW_AVX2_CLONE
+#endif
+
 namespace platform {
 
 namespace {
@@ -63,10 +78,7 @@ template <class Mix>
     out = (mixed & ~(clear | opaque)) | (d & clear) | (s & opaque);
 }
 
-// On x86-64 Linux the loop is also made for AVX2, which takes twice the pixels at a time.
-#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__)
-[[gnu::target_clones("avx2", "default")]]
-#endif
+GLOW_AVX2_CLONE
 void blendPixels(const std::uint8_t* src, std::uint8_t* dst, std::size_t count) {
     eachStep(
         src, dst, count, [](const Pixels& s, Pixels& d) __attribute__((always_inline)) {
@@ -109,9 +121,7 @@ void blendPixels(const std::uint8_t* src, std::uint8_t* dst, std::size_t count) 
     d = reinterpret_cast<Pixels>(redBlue + underRedBlue) | up;
 }
 
-#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__)
-[[gnu::target_clones("avx2", "default")]]
-#endif
+GLOW_AVX2_CLONE
 void veilPixels(std::uint8_t* pixels, std::size_t count, SDL_Color veil) {
     constexpr std::uint32_t low = 0x00ff00ffu;
     const auto share = [&veil](Uint8 c) { return std::uint32_t(c * veil.a / 255); };
@@ -141,9 +151,7 @@ void veilPixels(std::uint8_t* pixels, std::size_t count, SDL_Color veil) {
     std::memcpy(pixels + i * 4, &p, (count - i) * 4);
 }
 
-#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__)
-[[gnu::target_clones("avx2", "default")]]
-#endif
+GLOW_AVX2_CLONE
 void tintPixels(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, SDL_Color mod) {
     const Pixels byRedBlue = Pixels{} + (std::uint32_t(mod.r) << 16 | mod.b);
     const Pixels byGreenAlpha = Pixels{} + (std::uint32_t(mod.a) << 16 | mod.g);
