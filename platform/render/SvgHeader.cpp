@@ -226,6 +226,13 @@ bool SvgHeader::read(std::string_view text, std::string_view name, double maxSid
 
     std::optional<Tag> root;
     std::vector<Tag> inside;
+    // The rasteriser gives each <stop> to the gradient begun last, wherever it stands, and reads
+    // a gradient of one stop far past its end: the stops of the gradient begun last (-1: none).
+    int stops = -1;
+    const auto oneStop = [&] {
+        return fail("broken " + file +
+                    ": a gradient has a single <stop> (give it two, or use a flat colour)");
+    };
     bool rootClosed = false;
     bool inTag = false;
     std::size_t mark = 0;
@@ -254,12 +261,19 @@ bool SvgHeader::read(std::string_view text, std::string_view name, double maxSid
                 return fail("broken " + file + ": an <svg> inside the art is not supported");
             if (tag.name == "svg") rootClosed = true;
             if (!tag.end && isShape(tag.name)) ++out.shapes;
+            if (!tag.end && (tag.name == "linearGradient" || tag.name == "radialGradient")) {
+                if (stops == 1) return oneStop();
+                stops = 0;
+            } else if (!tag.end && tag.name == "stop" && stops >= 0) {
+                ++stops;
+            }
             if (inside.size() < 4) inside.push_back(std::move(tag));
         }
     }
     if (!root)
         return fail("broken " + file +
                     (inTag ? ": the file ends inside its first tag" : ": no <svg> element"));
+    if (stops == 1) return oneStop();
     if (inTag)
         out.cutShort = file + " is cut short: the file ends inside a tag";
     else if (!rootClosed)

@@ -33,6 +33,21 @@ TEST(SvgHeader, RefusesWhatTheRasteriserCannotSizeBeforeItSeesTheText) {
         {std::string("<svg width=\"9\" height=\"9\">\0</svg>", 30), "holds a NUL byte"},
         {R"(<svg width="9" height="9"><g><svg width="-5"/></g></svg>)",
          "an <svg> inside the art is not supported"},
+        // A gradient of one stop, as the rasteriser counts them: each <stop> is the last
+        // gradient's, closed or not; a second gradient starts its own count.
+        {R"(<svg width="9" height="9"><linearGradient id="g"><stop offset="0"/></linearGradient>)"
+         R"x(<rect width="9" height="9" fill="url(#g)"/></svg>)x",
+         "a gradient has a single <stop>"},
+        {R"(<svg width="9" height="9"><radialGradient id="a"><stop offset="0"/><stop offset="1"/>)"
+         R"(</radialGradient><linearGradient id="b"/><stop offset="1"/></svg>)",
+         "a gradient has a single <stop>"},
+        {R"(<svg width="9" height="9"><linearGradient id="a"><stop offset="0"/></linearGradient>)"
+         R"(<stop offset="1"/><linearGradient id="b"/></svg>)",
+         "",
+         {9, 9}},
+        {R"(<svg width="9" height="9"><stop offset="0"/><linearGradient id="a"/></svg>)",
+         "",
+         {9, 9}},
         // Its size.
         {R"(<svg width="-5" height="9" viewBox="0 0 9 9"/>)",
          "SVG \"art.svg\": width \"-5\" is negative"},
