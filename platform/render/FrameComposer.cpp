@@ -981,7 +981,8 @@ SDL_Texture* FrameComposer::scaled(SDL_Texture* texture, const SDL_Rect& src, in
         return it->second.texture;
     }
     // Scaled unblended and unmodulated, the way SDL scales into its own in-between picture.
-    SDL_Texture* t = bake(texture, src, width, height, {255, 255, 255, 255});
+    SDL_Texture* t = canvas_ ? stretched(texture, src, width, height) : nullptr;
+    if (!t) t = bake(texture, src, width, height, {255, 255, 255, 255});
     if (!t) return nullptr;
     if (wholeOpaque(texture)) SDL_SetTextureUserData(t, opaqueMarks);
     scaled_.emplace(key, Kept{t, frame_});
@@ -1013,8 +1014,6 @@ void FrameComposer::useScaled(DrawList& list) {
 
 SDL_Texture* FrameComposer::bake(SDL_Texture* texture, const SDL_Rect& src, int width, int height,
                                  SDL_Color mod) {
-    if (canvas_ && sameColor(mod, {255, 255, 255, 255}))
-        if (SDL_Texture* t = stretched(texture, src, width, height)) return t;
     SDL_Texture* t =
         SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
     if (!t) return nullptr;

@@ -1,6 +1,5 @@
 #include "platform/render/PixelBlend.hpp"
 
-#include <algorithm>
 #include <cstring>
 
 // On x86-64 Linux the loops are also made for AVX2, which takes twice the pixels at a time; the
@@ -26,6 +25,8 @@ namespace {
 using Pixels = std::uint32_t __attribute__((vector_size(32)));
 using Lanes = std::uint16_t __attribute__((vector_size(32)));
 constexpr std::size_t step = sizeof(Pixels) / 4;
+// Red and blue, or green and alpha (shifted down), of a pixel in their lanes.
+constexpr std::uint32_t low = 0x00ff00ffu;
 
 // Whether every pixel of `v` is zero.
 [[gnu::always_inline]] inline bool none(const Pixels& v) {
@@ -34,18 +35,17 @@ constexpr std::size_t step = sizeof(Pixels) / 4;
     return (w[0] | w[1] | w[2] | w[3]) == 0;
 }
 
-}  // namespace
-
-// `mix(s, d)` on each eight pixels of `src` (s) over `dst` (d), but runs of clear ones, which
-// leave what lies under; the last few go through a step of their own, the rest of it clear.
-template <class Mix>
+// `mix(s, d)` on each eight pixels of `src` (s) over `dst` (d), but, when `skipClear`, runs of
+// clear ones, which leave what lies under; the last few go through a step of their own, the
+// rest of it zero.
+template <bool skipClear, class Mix>
 [[gnu::always_inline]] inline void eachStep(const std::uint8_t* src, std::uint8_t* dst,
                                             std::size_t count, const Mix& mix) {
     std::size_t i = 0;
     for (; i + step <= count; i += step) {
         Pixels s, d;
         std::memcpy(&s, src + i * 4, sizeof s);
-        if (none(s >> 24)) continue;
+        if (skipClear && none(s >> 24)) continue;
         std::memcpy(&d, dst + i * 4, sizeof d);
         mix(s, d);
         std::memcpy(dst + i * 4, &d, sizeof d);
@@ -62,7 +62,6 @@ template <class Mix>
 // `out`: eight pixels of `s` over `d`; `a`: the alpha of each pixel of `s`.
 [[gnu::always_inline]] inline void blend(const Pixels& s, const Pixels& d, const Pixels& a,
                                          Pixels& out) {
-    constexpr std::uint32_t low = 0x00ff00ffu;
     // The source's colours count a / 256 and its alpha 255 / 256, what lies under (255 - a) /
     // 256: channel by channel (x * y) / 256, each product in its 16-bit lane.
     const Pixels pair = a | a << 16, keep = pair ^ low, own = a | 0x00ff0000u;
@@ -78,19 +77,6 @@ template <class Mix>
     out = (mixed & ~(clear | opaque)) | (d & clear) | (s & opaque);
 }
 
-GLOW_AVX2_CLONE
-void blendPixels(const std::uint8_t* src, std::uint8_t* dst, std::size_t count) {
-    eachStep(
-        src, dst, count, [](const Pixels& s, Pixels& d) __attribute__((always_inline)) {
-            const Pixels a = s >> 24;
-            // Opaque runs, most of the rest of a soft picture, skip the arithmetic.
-            if (none(a ^ 255))
-                d = s;
-            else
-                blend(s, d, a, d);
-        });
-}
-
 // `x` channel by channel / 255 (cut down), for every channel up to 255 * 255.
 [[gnu::always_inline]] inline void by255(Lanes& x) {
     x = (x + 1 + (x >> 8)) >> 8;
@@ -100,7 +86,6 @@ void blendPixels(const std::uint8_t* src, std::uint8_t* dst, std::size_t count) 
 // channels two by two) over `d`.
 [[gnu::always_inline]] inline void tint(const Pixels& s, Pixels& d, const Pixels& byRedBlue,
                                         const Pixels& byGreenAlpha) {
-    constexpr std::uint32_t low = 0x00ff00ffu;
     Lanes redBlue = reinterpret_cast<Lanes>(s & low) * reinterpret_cast<Lanes>(byRedBlue);
     Lanes greenAlpha =
         reinterpret_cast<Lanes>(s >> 8 & low) * reinterpret_cast<Lanes>(byGreenAlpha);
@@ -121,41 +106,44 @@ void blendPixels(const std::uint8_t* src, std::uint8_t* dst, std::size_t count) 
     d = reinterpret_cast<Pixels>(redBlue + underRedBlue) | up;
 }
 
+}  // namespace
+
+GLOW_AVX2_CLONE
+void blendPixels(const std::uint8_t* src, std::uint8_t* dst, std::size_t count) {
+    eachStep<true>(
+        src, dst, count, [](const Pixels& s, Pixels& d) __attribute__((always_inline)) {
+            const Pixels a = s >> 24;
+            // Opaque runs, most of the rest of a soft picture, skip the arithmetic.
+            if (none(a ^ 255))
+                d = s;
+            else
+                blend(s, d, a, d);
+        });
+}
+
 GLOW_AVX2_CLONE
 void veilPixels(std::uint8_t* pixels, std::size_t count, SDL_Color veil) {
-    constexpr std::uint32_t low = 0x00ff00ffu;
     const auto share = [&veil](Uint8 c) { return std::uint32_t(c * veil.a / 255); };
     const Pixels ownRedBlue = Pixels{} + (share(veil.r) << 16 | share(veil.b));
     const Pixels ownGreenAlpha = Pixels{} + (std::uint32_t(veil.a) << 16 | share(veil.g));
     const Pixels keep = Pixels{} + (std::uint32_t(255 - veil.a) * 0x00010001u);
-    const auto veiled = [&](Pixels & p) __attribute__((always_inline)) {
-        Lanes redBlue = reinterpret_cast<Lanes>(p & low) * reinterpret_cast<Lanes>(keep);
-        Lanes greenAlpha = reinterpret_cast<Lanes>(p >> 8 & low) * reinterpret_cast<Lanes>(keep);
-        by255(redBlue);
-        by255(greenAlpha);
-        const Pixels up = (reinterpret_cast<Pixels>(greenAlpha) + ownGreenAlpha) << 8;
-        p = (reinterpret_cast<Pixels>(redBlue) + ownRedBlue) | up;
-    };
-    std::size_t i = 0;
-    for (; i + step <= count; i += step) {
-        Pixels p;
-        std::memcpy(&p, pixels + i * 4, sizeof p);
-        veiled(p);
-        std::memcpy(pixels + i * 4, &p, sizeof p);
-    }
-    // The last few pixels go through a step of their own.
-    if (i == count) return;
-    Pixels p{};
-    std::memcpy(&p, pixels + i * 4, (count - i) * 4);
-    veiled(p);
-    std::memcpy(pixels + i * 4, &p, (count - i) * 4);
+    eachStep<false>(
+        pixels, pixels, count, [&](const Pixels& p, Pixels& d) __attribute__((always_inline)) {
+            Lanes redBlue = reinterpret_cast<Lanes>(p & low) * reinterpret_cast<Lanes>(keep);
+            Lanes greenAlpha =
+                reinterpret_cast<Lanes>(p >> 8 & low) * reinterpret_cast<Lanes>(keep);
+            by255(redBlue);
+            by255(greenAlpha);
+            const Pixels up = (reinterpret_cast<Pixels>(greenAlpha) + ownGreenAlpha) << 8;
+            d = (reinterpret_cast<Pixels>(redBlue) + ownRedBlue) | up;
+        });
 }
 
 GLOW_AVX2_CLONE
 void tintPixels(const std::uint8_t* src, std::uint8_t* dst, std::size_t count, SDL_Color mod) {
     const Pixels byRedBlue = Pixels{} + (std::uint32_t(mod.r) << 16 | mod.b);
     const Pixels byGreenAlpha = Pixels{} + (std::uint32_t(mod.a) << 16 | mod.g);
-    eachStep(
+    eachStep<true>(
         src, dst, count, [&](const Pixels& s, Pixels& d) __attribute__((always_inline)) {
             tint(s, d, byRedBlue, byGreenAlpha);
         });
