@@ -177,6 +177,8 @@ std::optional<std::uint32_t> flatFill(const Tag& root, const std::vector<Tag>& i
             return std::nullopt;
     if (box) {
         if (box->x != 0 || box->y != 0) return std::nullopt;
+        // A viewBox of other proportions is fitted inside, leaving bands of background.
+        if (width / box->width != height / box->height) return std::nullopt;
         width = box->width;
         height = box->height;
     }
@@ -227,7 +229,9 @@ bool SvgHeader::read(std::string_view text, std::string_view name, double maxSid
     std::optional<Tag> root;
     std::vector<Tag> inside;
     // The rasteriser gives each <stop> to the gradient begun last, wherever it stands, and reads
-    // a gradient of one stop far past its end: the stops of the gradient begun last (-1: none).
+    // a gradient of one stop far past its end: whether such a gradient is made for a shape (at
+    // the shape, from the stops so far) or at the end of the file depends on SDL_image's version.
+    // The stops of the gradient begun last (-1: none).
     int stops = -1;
     const auto oneStop = [&] {
         return fail("broken " + file +
@@ -260,7 +264,10 @@ bool SvgHeader::read(std::string_view text, std::string_view name, double maxSid
             if (tag.name == "svg" && !tag.end)
                 return fail("broken " + file + ": an <svg> inside the art is not supported");
             if (tag.name == "svg") rootClosed = true;
-            if (!tag.end && isShape(tag.name)) ++out.shapes;
+            if (!tag.end && isShape(tag.name)) {
+                if (stops == 1) return oneStop();
+                ++out.shapes;
+            }
             if (!tag.end && (tag.name == "linearGradient" || tag.name == "radialGradient")) {
                 if (stops == 1) return oneStop();
                 stops = 0;

@@ -48,6 +48,14 @@ TEST(SvgHeader, RefusesWhatTheRasteriserCannotSizeBeforeItSeesTheText) {
         {R"(<svg width="9" height="9"><stop offset="0"/><linearGradient id="a"/></svg>)",
          "",
          {9, 9}},
+        // A shape is given its gradient from the stops before it.
+        {R"(<svg width="9" height="9"><defs><linearGradient id="g"><stop offset="0"/>)"
+         R"x(</linearGradient></defs><rect width="9" height="9" fill="url(#g)"/><stop/></svg>)x",
+         "a gradient has a single <stop>"},
+        {R"(<svg width="9" height="9"><linearGradient id="g"><stop offset="0"/></linearGradient>)"
+         R"x(<stop offset="1"/><rect width="9" height="9" fill="url(#g)"/></svg>)x",
+         "",
+         {9, 9}},
         // Its size.
         {R"(<svg width="-5" height="9" viewBox="0 0 9 9"/>)",
          "SVG \"art.svg\": width \"-5\" is negative"},
@@ -116,6 +124,15 @@ TEST(SvgHeader, TellsCutShortArtAndFlatColourApart) {
          "",
          {}},
         {R"(<svg width="16" height="16" viewBox="1 0 16 16"><rect width="16" height="16" fill="#000000"/></svg>)",
+         "",
+         {}},
+        // A viewBox is fitted into the root's size keeping its proportions.
+        {R"(<svg width="32" height="32" viewBox="0 0 16 16"><rect width="16" height="16" fill="#000000"/></svg>)",
+         "", 0x000000},
+        {R"(<svg width="32" height="16" viewBox="0 0 16 16"><rect width="16" height="16" fill="#000000"/></svg>)",
+         "",
+         {}},
+        {R"(<svg width="1" viewBox="0 0 16 16"><rect width="16" height="16" fill="#000000"/></svg>)",
          "",
          {}},
         {R"(<svg width="16" height="16"><rect width="16" height="16" fill="#000"/><rect width="1" height="1"/></svg>)",
