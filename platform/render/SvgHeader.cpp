@@ -3,6 +3,8 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -161,6 +163,82 @@ std::optional<std::uint32_t> hexColour(std::string_view text) {
     return v;
 }
 
+// The rasteriser holds coordinates in floats and multiplies them through the viewBox, the
+// transforms and gradients; far larger numbers overflow there, and a gradient of infinities
+// makes it read far outside its colour table. The game's art stays within a few thousand.
+constexpr double maxNumber = 1e6;
+
+// The rasteriser takes a number's exponent as a power of ten it multiplies by: past a double's
+// range that makes even a zero ("0e400") not a number.
+constexpr int maxExponent = 38;
+
+// The first number in an attribute's value beyond maxNumber or maxExponent, as the rasteriser
+// would read it (digits, a fraction, an exponent; a sign changes nothing); colours and
+// references are skipped.
+std::optional<std::string_view> numberTooLarge(std::string_view value) {
+    const auto digitAt = [&](std::size_t i) {
+        return i < value.size() && std::isdigit(static_cast<unsigned char>(value[i]));
+    };
+    std::size_t i = 0;
+    while (i < value.size()) {
+        if (value[i] == '#') {
+            ++i;
+            while (i < value.size() && std::isxdigit(static_cast<unsigned char>(value[i]))) ++i;
+            continue;
+        }
+        if (value.substr(i, 4) == "url(") {
+            const std::size_t close = value.find(')', i);
+            i = close == std::string_view::npos ? value.size() : close + 1;
+            continue;
+        }
+        if (!digitAt(i) && !(value[i] == '.' && digitAt(i + 1))) {
+            ++i;
+            continue;
+        }
+        const std::size_t start = i;
+        while (digitAt(i)) ++i;
+        if (i < value.size() && value[i] == '.')
+            for (++i; digitAt(i);) ++i;
+        bool hugeExponent = false;
+        if (i < value.size() && (value[i] == 'e' || value[i] == 'E')) {
+            std::size_t j = i + 1;
+            const bool negative = j < value.size() && value[j] == '-';
+            if (j < value.size() && (value[j] == '+' || negative)) ++j;
+            if (digitAt(j)) {
+                while (j < value.size() && value[j] == '0') ++j;
+                const std::size_t significant = j;
+                while (digitAt(j)) ++j;
+                const std::string_view exponent = value.substr(significant, j - significant);
+                hugeExponent =
+                    !negative &&
+                    (exponent.size() > 2 ||
+                     (!exponent.empty() && std::stoi(std::string(exponent)) > maxExponent));
+                i = j;
+            }
+        }
+        const std::string number(value.substr(start, i - start));
+        if (hugeExponent || !(std::strtod(number.c_str(), nullptr) <= maxNumber))
+            return value.substr(start, i - start);
+    }
+    return std::nullopt;
+}
+
+// What `tag` holds that the rasteriser cannot take, in words; empty when nothing.
+std::string outOfRange(const Tag& tag) {
+    for (const auto& [name, value] : tag.attributes) {
+        if (name == "id" || name == "class" || name == "href" || name == "xlink:href" ||
+            name.substr(0, 5) == "xmlns")
+            continue;
+        if (const std::optional<std::string_view> number = numberTooLarge(value))
+            return "<" + std::string(tag.name.substr(0, 40)) + "> " +
+                   std::string(name.substr(0, 40)) + " holds the number " + quoted(*number) +
+                   ", which the rasteriser cannot hold (at most " +
+                   std::to_string(std::lround(maxNumber)) + ", an exponent of at most " +
+                   std::to_string(maxExponent) + ")";
+    }
+    return {};
+}
+
 bool isShape(std::string_view name) {
     for (std::string_view shape :
          {"path", "rect", "circle", "ellipse", "line", "polyline", "polygon"})
@@ -188,10 +266,12 @@ std::optional<std::uint32_t> flatFill(const Tag& root, const std::vector<Tag>& i
         (inside.size() != 2 && !closedRect) || !inside.back().end || inside.back().name != "svg")
         return std::nullopt;
     std::optional<std::uint32_t> fill;
-    auto fills = [](std::string_view text, float side) {
+    // The rasteriser takes a percentage of the viewBox as it reads the shape; without one, of
+    // nothing.
+    auto fills = [&box](std::string_view text, float side) {
         std::string_view rest = text;
         const std::optional<float> v = takeNumber(rest);
-        return text == "100%" || (v && rest.empty() && *v == side);
+        return (text == "100%" && box) || (v && rest.empty() && *v == side);
     };
     // A rectangle without a width or a height is not drawn at all.
     bool wide = false, tall = false;
@@ -250,6 +330,8 @@ bool SvgHeader::read(std::string_view text, std::string_view name, double maxSid
             const bool element = parseTag(text.substr(mark, i - mark), tag);
             mark = i + 1;
             if (!element) continue;
+            if (const std::string why = root ? outOfRange(tag) : ""; !why.empty())
+                return fail("broken " + file + ": " + why);
             if (!root) {
                 if (tag.end || tag.name != "svg")
                     return fail("broken " + file +
@@ -309,6 +391,8 @@ bool SvgHeader::read(std::string_view text, std::string_view name, double maxSid
     if (out.width < 1 || out.height < 1)
         return fail(file + " is " + std::to_string(out.width) + " x " + std::to_string(out.height) +
                     " pixels; at least 1 a side is needed");
+    if (const std::string why = outOfRange(*root); !why.empty())
+        return fail("broken " + file + ": " + why);
     if (out.shapes > maxShapes)
         return fail(file + " has " + std::to_string(out.shapes) + " shapes; at most " +
                     std::to_string(maxShapes) + " are allowed");

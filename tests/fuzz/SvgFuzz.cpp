@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -51,7 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
     SDL_Surface* raster = IMG_LoadSizedSVG_RW(rw, rasterSide, rasterSide);
     SDL_RWclose(rw);
-    if (header.flatColour) {
+    // The raster keeps the art's proportions inside rasterSide x rasterSide; art thinner there
+    // than two pixels has no whole pixel to show its colour.
+    const double scale = std::min(rasterSide / header.width, rasterSide / header.height);
+    if (header.flatColour && header.width * scale >= 2 && header.height * scale >= 2) {
         // Drawn as a filled rectangle instead of the raster: the raster must be that colour.
         fuzzCheck(raster != nullptr, "flat art rasterises");
         SDL_Surface* argb = SDL_ConvertSurfaceFormat(raster, SDL_PIXELFORMAT_ARGB8888, 0);

@@ -56,6 +56,20 @@ TEST(SvgHeader, RefusesWhatTheRasteriserCannotSizeBeforeItSeesTheText) {
          R"x(<stop offset="1"/><rect width="9" height="9" fill="url(#g)"/></svg>)x",
          "",
          {9, 9}},
+        // Numbers the rasteriser's floats cannot carry through its transforms and gradients.
+        {R"(<svg width="9" height="9"><linearGradient id="g" x1="3e55"><stop/><stop/>)"
+         R"x(<rect width="9" height="9" fill="url(#g)"/></svg>)x",
+         "<linearGradient> x1 holds the number \"3e55\", which the rasteriser cannot hold"},
+        {R"(<svg width="9" height="9"><linearGradient id="g" y2="0e333"><stop/><stop/>)"
+         R"x(</linearGradient><rect width="9" height="9" fill="url(#g)"/></svg>)x",
+         "y2 holds the number \"0e333\""},
+        {R"(<svg width="9" height="9"><path d="M0 0L9 12345678z"/></svg>)",
+         "<path> d holds the number \"12345678\""},
+        {R"(<svg width="9" height="9" viewBox="0 0 9 1e7"/>)", "<svg> viewBox holds the number"},
+        {R"x(<svg width="9" height="9"><g id="a9e99" style="fill:url(#b9e99)">)x"
+         R"x(<rect width="9" height="9" fill="#ffe999" transform="scale(1e3)"/></g></svg>)x",
+         "",
+         {9, 9}},
         // Its size.
         {R"(<svg width="-5" height="9" viewBox="0 0 9 9"/>)",
          "SVG \"art.svg\": width \"-5\" is negative"},
@@ -111,8 +125,11 @@ TEST(SvgHeader, TellsCutShortArtAndFlatColourApart) {
   <rect width="16" height="16" fill="#2a1030"/>
 </svg>)",
          "", 0x2a1030},
-        {R"(<svg width="8" height="4"><rect x="0" width="100%" height="4" fill="#ffffff"></rect></svg>)",
+        {R"(<svg width="8" height="4" viewBox="0 0 8 4"><rect x="0" width="100%" height="4" fill="#ffffff"></rect></svg>)",
          "", 0xffffff},
+        {R"(<svg width="8" height="4"><rect x="0" width="100%" height="4" fill="#ffffff"></rect></svg>)",
+         "",
+         {}},
         // Anything that lets the background through is drawn as art.
         {R"(<svg width="16" height="16"><rect width="16" height="16" fill="#000000")", "a tag", {}},
         {R"(<svg width="16" height="16"><rect width="15" height="16" fill="#000000"/></svg>)",
