@@ -42,29 +42,23 @@ inline void meet(Vec2& a, Vec2& b, float rest, bool aHeld, bool bHeld) {
 }
 
 // One pass over the links of `chain` (`count` points, `rests[k]` between points k and k + 1)
-// from the first to the last, and back. Only the chain's own first and last points can be held.
-void sweepForward(Vec2* chain, const float* rests, std::size_t count, bool firstHeld,
-                  bool lastHeld) {
-    Vec2 a = chain[0];
-    for (std::size_t k = 1; k < count; ++k) {
-        Vec2 b = chain[k];
+// from the first to the last (`forward`) or back. Only the chain's own first and last points can
+// be held. The point a link moved is carried on to the next link, so each is read and written
+// once a pass.
+template <bool forward>
+void sweep(Vec2* chain, const float* rests, std::size_t count, bool firstHeld, bool lastHeld) {
+    Vec2 carried = chain[forward ? 0 : count - 1];
+    for (std::size_t n = 1; n < count; ++n) {
+        // The link between points k - 1 and k; `other` is its point the pass has not reached.
+        const std::size_t k = forward ? n : count - n;
+        Vec2 other = chain[forward ? k : k - 1];
+        Vec2& a = forward ? carried : other;
+        Vec2& b = forward ? other : carried;
         meet(a, b, rests[k - 1], firstHeld && k == 1, lastHeld && k + 1 == count);
-        chain[k - 1] = a;
-        a = b;
+        chain[forward ? k - 1 : k] = carried;
+        carried = other;
     }
-    chain[count - 1] = a;
-}
-
-void sweepBackward(Vec2* chain, const float* rests, std::size_t count, bool firstHeld,
-                   bool lastHeld) {
-    Vec2 b = chain[count - 1];
-    for (std::size_t k = count - 1; k > 0; --k) {
-        Vec2 a = chain[k - 1];
-        meet(a, b, rests[k - 1], firstHeld && k == 1, lastHeld && k + 1 == count);
-        chain[k] = b;
-        b = a;
-    }
-    chain[0] = b;
+    chain[forward ? count - 1 : 0] = carried;
 }
 
 }  // namespace
@@ -202,9 +196,9 @@ void Rope2D::step(Vec2 firstEnd, Vec2 lastEnd, float share) {
     // Sweeping the chain in both directions in turn keeps either end from pulling harder.
     for (int pass = 0; pass < iterations; ++pass) {
         if (pass % 2 == 0)
-            sweepForward(chain_.data(), rests_.data(), count, firstHeld, lastHeld);
+            sweep<true>(chain_.data(), rests_.data(), count, firstHeld, lastHeld);
         else
-            sweepBackward(chain_.data(), rests_.data(), count, firstHeld, lastHeld);
+            sweep<false>(chain_.data(), rests_.data(), count, firstHeld, lastHeld);
     }
     for (std::size_t k = 0; k < count; ++k) nodes_[live_[k]].position = chain_[k];
     float most = 0;
