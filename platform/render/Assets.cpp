@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/Engine.hpp"
 #include "platform/render/SvgHeader.hpp"
@@ -138,18 +137,14 @@ SDL_Surface* loadSvg(const std::string& svg, int width, int height) {
     // SDL_image rounds the art's size times its scale up, and float noise can take that a pixel
     // past the size asked for (756 x 973 for 756 x 972): the raster keeps the size asked, so it
     // is drawn unscaled.
-    if (s && s->format->format == SDL_PIXELFORMAT_ABGR8888 && !SDL_MUSTLOCK(s))
-        return argbInPlace(s, width > 0 ? width : s->w, height > 0 ? height : s->h);
-    s = toArgb(s);
-    if (!s || width <= 0 || (s->w <= width && s->h <= height)) return s;
-    SDL_Surface* cut = SDL_CreateRGBSurfaceWithFormat(
-        0, std::min(s->w, width), std::min(s->h, height), 32, SDL_PIXELFORMAT_ARGB8888);
-    for (int y = 0; cut && y < cut->h; ++y)
-        std::memcpy(static_cast<std::uint8_t*>(cut->pixels) + std::ptrdiff_t(y) * cut->pitch,
-                    static_cast<const std::uint8_t*>(s->pixels) + std::ptrdiff_t(y) * s->pitch,
-                    std::size_t(cut->w) * 4);
-    SDL_FreeSurface(s);
-    return cut;
+    // A raster in any other form (not one SDL_image gives today) is brought to its RGBA first.
+    if (s && (s->format->format != SDL_PIXELFORMAT_ABGR8888 || SDL_MUSTLOCK(s))) {
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
+        SDL_FreeSurface(s);
+        s = rgba;
+    }
+    if (!s) return nullptr;
+    return argbInPlace(s, width > 0 ? width : s->w, height > 0 ? height : s->h);
 }
 
 }  // namespace

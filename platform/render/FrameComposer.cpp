@@ -336,6 +336,16 @@ SDL_Texture* readableTexture(SDL_Renderer* sdl, SDL_Surface* pixels) {
     return t;
 }
 
+SDL_Surface* lockedPixels(SDL_Texture* texture, int width, int height) {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return nullptr;
+    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, pitch,
+                                                           SDL_PIXELFORMAT_ARGB8888);
+    if (!view) SDL_UnlockTexture(texture);
+    return view;
+}
+
 namespace {
 
 // Whether `texture` is one readableTexture makes (`width` x `height`).
@@ -1039,21 +1049,15 @@ SDL_Texture* FrameComposer::stretched(SDL_Texture* texture, const SDL_Rect& src,
     if (!readable(texture, tw, th) || !inside(src, {0, 0, tw, th})) return nullptr;
     SDL_Texture* t = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                        width, height);
-    void *from = nullptr, *to = nullptr;
-    int fromPitch = 0, toPitch = 0;
-    bool ok = t && SDL_LockTexture(texture, nullptr, &from, &fromPitch) == 0;
-    if (ok) {
-        ok = SDL_LockTexture(t, nullptr, &to, &toPitch) == 0;
-        if (ok) {
-            SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormatFrom(from, tw, th, 32, fromPitch,
-                                                                    SDL_PIXELFORMAT_ARGB8888);
-            SDL_Surface* into = SDL_CreateRGBSurfaceWithFormatFrom(to, width, height, 32, toPitch,
-                                                                   SDL_PIXELFORMAT_ARGB8888);
-            ok = whole && into && SDL_SoftStretchLinear(whole, &src, into, nullptr) == 0;
-            SDL_FreeSurface(whole);
-            SDL_FreeSurface(into);
-            SDL_UnlockTexture(t);
-        }
+    SDL_Surface* whole = t ? lockedPixels(texture, tw, th) : nullptr;
+    SDL_Surface* into = whole ? lockedPixels(t, width, height) : nullptr;
+    const bool ok = into && SDL_SoftStretchLinear(whole, &src, into, nullptr) == 0;
+    if (into) {
+        SDL_FreeSurface(into);
+        SDL_UnlockTexture(t);
+    }
+    if (whole) {
+        SDL_FreeSurface(whole);
         SDL_UnlockTexture(texture);
     }
     if (!ok) {

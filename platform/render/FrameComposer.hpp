@@ -22,6 +22,9 @@ void noteOpaque(SDL_Texture* texture, const SDL_Surface* pixels);
 // A texture of `pixels`; on the software renderer one whose pixels the composer can read (see
 // FrameComposer), else SDL's own. Null when SDL cannot make it.
 SDL_Texture* readableTexture(SDL_Renderer* sdl, SDL_Surface* pixels);
+// The pixels of such a texture (or any streaming ARGB8888 one, `width` x `height`), locked, as a
+// surface over them; null, and left unlocked, when SDL cannot. Free the surface, then unlock.
+SDL_Surface* lockedPixels(SDL_Texture* texture, int width, int height);
 
 // One draw of a frame as handed to SDL, kept so the next frame can tell what changed.
 struct DrawCommand {

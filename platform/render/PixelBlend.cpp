@@ -59,7 +59,8 @@ template <bool skipClear, class Mix>
     std::memcpy(dst + i * 4, &d, n);
 }
 
-// `out`: eight pixels of `s` over `d`; `a`: the alpha of each pixel of `s`.
+// `out`: eight pixels of `s` over `d`; `a`: the alpha of each pixel of `s`. (Written through a
+// reference: a 32-byte vector returned by value has another ABI without AVX.)
 [[gnu::always_inline]] inline void blend(const Pixels& s, const Pixels& d, const Pixels& a,
                                          Pixels& out) {
     // The source's colours count a / 256 and its alpha 255 / 256, what lies under (255 - a) /

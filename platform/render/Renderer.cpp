@@ -642,11 +642,7 @@ Renderer::CachedTexture* Renderer::makeRaster(const Sprite& sprite, RasterSize s
     const auto into = [this, &filled, &view](int pw, int ph) -> SDL_Surface* {
         filled =
             SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pw, ph);
-        void* pixels = nullptr;
-        int pitch = 0;
-        if (filled && SDL_LockTexture(filled, nullptr, &pixels, &pitch) == 0)
-            view = SDL_CreateRGBSurfaceWithFormatFrom(pixels, pw, ph, 32, pitch,
-                                                      SDL_PIXELFORMAT_ARGB8888);
+        view = filled ? lockedPixels(filled, pw, ph) : nullptr;
         return view;
     };
     ShownRaster raster =
